@@ -1,0 +1,179 @@
+#include "cli.h"
+
+#include "display/layouts.h"
+#include "display/portmap.h"
+#include "display/portscan.h"
+#include "display/testrun.h"
+#include "settings/ayarmodul.h"
+#include "settings/codepage.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char *const kUsageText =
+    "usage: ekrantest list\n"
+    "       ekrantest show TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
+    "       ekrantest send TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
+    "       ekrantest scan [--hiz SPEED]\n"
+    "       ekrantest ports\n"
+    "       ekrantest --help\n";
+
+const char *const kHelpText =
+    "Sends the customer-display tests of the window program from a terminal.\n"
+    "\n"
+    "  list    the eleven tests: name and button caption\n"
+    "  show    the bytes each write of TEST would send, one write a line, in hex\n"
+    "  send    one real run of TEST on the stored port and speed\n"
+    "  scan    the ports among 1 to 10 that open at SPEED (default: the stored speed)\n"
+    "  ports   port numbers and the devices behind them; (portlar) marks the\n"
+    "          entries of the settings file's \"portlar\" section\n"
+    "\n"
+    "TEST is cift (the double-line test) or 1 to 10. Texts not given are the\n"
+    "window's initial texts. Port and speed come from noxilvar.dll beside the\n"
+    "program, the file the window program writes.\n"
+    "\n"
+    "Exit status: 0 done, 1 the run failed, 2 wrong usage.\n";
+
+struct UsageError {
+    QString message;
+};
+
+struct Options {
+    QStringList positional;
+    display::SampleTexts texts;
+    std::optional<QString> speed;
+};
+
+// Takes "--name VALUE" and "--name=VALUE" for the names allowed.
+Options parseOptions(const QStringList &args, const QStringList &allowed)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!arg.startsWith(u"--")) {
+            o.positional.append(arg);
+            continue;
+        }
+        QString name = arg.mid(2);
+        QString value;
+        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError{QStringLiteral("option --%1 needs a value").arg(name)};
+        }
+        if (!allowed.contains(name))
+            throw UsageError{QStringLiteral("unknown option --%1").arg(name)};
+        if (name == u"musteriakrani")
+            o.texts.musteriakrani = value;
+        else if (name == u"toplam")
+            o.texts.toplam = value;
+        else if (name == u"toplam2")
+            o.texts.toplam2 = value;
+        else if (name == u"hiz")
+            o.speed = value;
+    }
+    return o;
+}
+
+void expectPositional(const Options &o, qsizetype count)
+{
+    if (o.positional.size() > count)
+        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(o.positional[count])};
+    if (o.positional.size() < count)
+        throw UsageError{QStringLiteral("missing TEST")};
+}
+
+int testArgument(const Options &o)
+{
+    expectPositional(o, 1);
+    const int test = display::testByName(o.positional[0]);
+    if (test < 0)
+        throw UsageError{QStringLiteral("unknown test \"%1\" (cift or 1 to 10)").arg(o.positional[0])};
+    return test;
+}
+
+QString hexLine(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+const QStringList kTextOptions = {QStringLiteral("musteriakrani"), QStringLiteral("toplam"),
+                                  QStringLiteral("toplam2")};
+
+} // namespace
+
+int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &out,
+           QTextStream &err)
+{
+    try {
+        if (args.isEmpty())
+            throw UsageError{QStringLiteral("missing command")};
+        const QString command = args[0];
+        const QStringList rest = args.mid(1);
+
+        if (command == u"--help" || command == u"-h" || command == u"help") {
+            if (!rest.isEmpty())
+                throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(rest[0])};
+            out << kUsageText << '\n' << kHelpText;
+            return kDone;
+        }
+        if (command == u"list") {
+            expectPositional(parseOptions(rest, {}), 0);
+            for (const display::TestInfo &t : display::kTests)
+                out << QString::fromLatin1(t.name).leftJustified(6) << QString::fromUtf8(t.caption)
+                    << '\n';
+            return kDone;
+        }
+        if (command == u"show") {
+            const Options o = parseOptions(rest, kTextOptions);
+            for (const QString &text : display::layoutWrites(testArgument(o), o.texts))
+                out << hexLine(codepage::encode(text)) << '\n';
+            return kDone;
+        }
+        if (command == u"send") {
+            const Options o = parseOptions(rest, kTextOptions);
+            const int test = testArgument(o);
+            display::MSComm comm(settingsFolder);
+            const display::RunResult r = display::runTest(test, o.texts, comm, settingsFolder);
+            if (r.done)
+                return kDone;
+            err << display::kTestFailedText << '\n' << r.cause << '\n';
+            return kFailed;
+        }
+        if (command == u"scan") {
+            const Options o = parseOptions(rest, {QStringLiteral("hiz")});
+            expectPositional(o, 0);
+            const QString file = ayarmodul::ayaryolu(settingsFolder);
+            const QString speed =
+                o.speed.value_or(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file));
+            display::MSComm comm(settingsFolder);
+            for (int n : display::scanPorts(comm, speed))
+                out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder)) << '\n';
+            return kDone;
+        }
+        if (command == u"ports") {
+            expectPositional(parseOptions(rest, {}), 0);
+            for (const display::PortEntry &p : display::portMap(ayarmodul::ayaryolu(settingsFolder))) {
+                out << p.number << ' ' << p.device;
+                if (!p.description.isEmpty())
+                    out << " \u2014 " << p.description;
+                if (p.explicitEntry)
+                    out << " (portlar)";
+                out << '\n';
+            }
+            return kDone;
+        }
+        throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
+    } catch (const UsageError &e) {
+        err << "ekrantest: " << e.message << '\n' << kUsageText;
+        return kUsage;
+    }
+}

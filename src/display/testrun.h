@@ -1,0 +1,31 @@
+#pragma once
+
+#include "layouts.h"
+#include "mscomm.h"
+#include "serialerror.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace display {
+
+// The failure message of every test, whatever its cause.
+inline const QString kTestFailedText =
+    QStringLiteral(" COM PORT AÇILAMADI  AYARLARINIZI KONTROL EDİNİZ");
+
+struct RunResult {
+    bool done = false;
+    std::optional<SerialFault> fault; // empty when done, or when the port text was refused
+    QString cause;                    // for callers that show causes
+};
+
+// A stored port text as a port number: a plain decimal integer within 16
+// bits, blanks around it allowed, above 0.
+std::optional<int> parsePortText(const QString &text);
+
+// One run of a test: read port and speed afresh from the settings file in
+// settingsFolder, open the port, write the test's texts, close the port.
+RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QString &settingsFolder);
+
+} // namespace display

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A pseudo-terminal pair: the slave side is a terminal device any serial
+// program can open; the master side reads what that program sent. The slave
+// is held open too, so the line stays up between one sender's open and close.
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal &) = delete;
+    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+
+    bool isValid() const { return master_ >= 0; }
+    QString slavePath() const { return slavePath_; }
+    int masterFd() const { return master_; }
+    QString error() const { return error_; }
+
+    // Reads until `count` bytes arrived or nothing more came for idleMs.
+    QByteArray read(qsizetype count, int idleMs = 1000);
+    // Reads whatever arrives until the line is quiet for idleMs.
+    QByteArray readAll(int idleMs = 100);
+
+    // Hangs the line up: the slave side's writes fail from now on.
+    void closeMaster();
+    // Lets go of the held slave side.
+    void releaseSlave();
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString slavePath_;
+    QString error_;
+};

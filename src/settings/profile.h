@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+// INI access with the contract of the Windows profile routines, so a file
+// edited by hand reads the same on every system. Texts are bytes in the
+// file's code page; the caller converts.
+namespace ayarmodul::profile {
+
+// Places the value of section/key (or the default when the file, section or
+// key is missing) into buffer, cut to size - 1 bytes and NUL-terminated, and
+// returns the number of bytes placed. A size below 1 places nothing.
+int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallback, char *buffer,
+              int size, const QString &file);
+
+// Creates file, section and key as needed or replaces the value of the first
+// matching key; every other byte of the file stays as it was. The new file
+// replaces the old one in a single rename. Returns whether the value reached
+// the file. Names or values that would break the file's line structure are
+// refused.
+bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                 const QString &file);
+
+// The key names of the first matching section, in file order, duplicates once.
+QByteArrayList keys(QByteArrayView section, const QString &file);
+
+} // namespace ayarmodul::profile
