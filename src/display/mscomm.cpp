@@ -141,23 +141,26 @@ void MSComm::setOutput(const QString &text)
     if (bytes.isEmpty())
         return;
     if (port_.write(bytes) != bytes.size())
-        fail(SerialFault::WriteFailed, QStringLiteral("write failed: %1").arg(port_.errorString()));
+        failWrite();
     written_ += bytes.size();
 
     QDeadlineTimer deadline(wireTimeMs(bytes.size()));
     while (port_.bytesToWrite() > 0) {
-        if (port_.error() == QSerialPort::ResourceError)
-            fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
         if (deadline.hasExpired())
             fail(SerialFault::Stalled, QStringLiteral("the line does not take the bytes"));
         if (!port_.waitForBytesWritten(int(deadline.remainingTime()))) {
-            if (port_.error() == QSerialPort::ResourceError)
-                fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
-            if (port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
-                fail(SerialFault::WriteFailed,
-                     QStringLiteral("write failed: %1").arg(port_.errorString()));
+            const QSerialPort::SerialPortError error = port_.error();
+            if (error != QSerialPort::TimeoutError && error != QSerialPort::NoError)
+                failWrite();
         }
     }
+}
+
+void MSComm::failWrite()
+{
+    if (platform::hungUp(port_.handle()))
+        fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
+    fail(SerialFault::WriteFailed, QStringLiteral("write failed: %1").arg(port_.errorString()));
 }
 
 void MSComm::close()

@@ -31,6 +31,7 @@ public:
 
 private:
     [[noreturn]] void fail(SerialFault fault, const QString &what);
+    [[noreturn]] void failWrite();
     void open();
     void close();
     void abandon();

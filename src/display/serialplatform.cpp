@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -27,6 +28,11 @@ DrainResult drain(qintptr handle, int)
 {
     return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? DrainResult::Done
                                                               : DrainResult::HungUp;
+}
+
+bool hungUp(qintptr)
+{
+    return false;
 }
 
 void discardOutput(qintptr handle)
@@ -67,6 +73,12 @@ DrainResult drain(qintptr handle, int timeoutMs)
         ::nanosleep(&pause, nullptr);
     }
     return ::tcdrain(fd) == 0 || errno == EINTR ? DrainResult::Done : DrainResult::HungUp;
+}
+
+bool hungUp(qintptr handle)
+{
+    pollfd p{int(handle), POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 void discardOutput(qintptr handle)

@@ -17,6 +17,9 @@ enum class DrainResult { Done, TimedOut, HungUp };
 // timeoutMs. A line that never drains must not freeze the program.
 DrainResult drain(qintptr handle, int timeoutMs);
 
+// Whether the far side of the line has gone away.
+bool hungUp(qintptr handle);
+
 // Drops whatever still waits to be sent, so closing cannot block on it.
 void discardOutput(qintptr handle);
 

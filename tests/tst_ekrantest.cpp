@@ -1,0 +1,182 @@
+#include "cli.h"
+#include "support.h"
+
+#include <QProcess>
+
+namespace {
+
+struct CliResult {
+    int code;
+    QString out;
+    QString err;
+};
+
+CliResult cli(const QStringList &args, const QString &folder = QDir::tempPath())
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = runCli(args, folder, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return {code, out, err};
+}
+
+const QString H1B = QStringLiteral("48 65 78 24 28 31 42 29");
+const QString H51 = QStringLiteral("48 65 78 24 28 35 31 29");
+const QString H41 = QStringLiteral("48 65 78 24 28 34 31 29");
+const QString H0D = QStringLiteral("48 65 78 24 28 30 44 29");
+
+} // namespace
+
+class TestEkrantest : public QObject {
+    Q_OBJECT
+private slots:
+    void show_data();
+    void show();
+    void usageErrors_data();
+    void usageErrors();
+    void list();
+    void sendDeliversTest4();
+    void sendFailure();
+    void scan();
+    void ports();
+    void programRuns();
+};
+
+void TestEkrantest::show_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    const QString qa = H1B + u' ' + H51 + u' ' + H41;
+    QTest::newRow("cift") << QStringList{"show", "cift"}
+                          << "55 4C 4B 45 52 20 4B 45 4B 20 33 2C 36 35 20 54 4C 2E 20 20\n"
+                             "54 4F 50 4C 41 4D 20 3A 20 31 32 2C 39 35 20 54 4C 2E 20 20\n";
+    QTest::newRow("4") << QStringList{"show", "4"} << "1B 51 41 31 32 33 2E 39 35 0D\n";
+    QTest::newRow("10") << QStringList{"show", "10"}
+                        << qa + "\n31 32 33 2E 39 35\n" + H0D + " 20\n";
+    QTest::newRow("10 empty toplam2") << QStringList{"show", "10", "--toplam2", ""}
+                                      << qa + "\n\n" + H0D + " 20\n";
+    QTest::newRow("option with equals") << QStringList{"show", "2", "--toplam2=7"}
+                                        << "2D 37 2D 2D 2D 2D 2D 2D 2D\n";
+    QTest::newRow("texts") << QStringList{"show", "cift", "--musteriakrani", "A", "--toplam", "İ"}
+                           << "41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n"
+                              "DD 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n";
+}
+
+void TestEkrantest::show()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    const CliResult r = cli(args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.err, QString());
+}
+
+void TestEkrantest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"play"};
+    QTest::newRow("show without test") << QStringList{"show"};
+    QTest::newRow("unknown test") << QStringList{"show", "11"};
+    QTest::newRow("extra argument") << QStringList{"show", "4", "5"};
+    QTest::newRow("unknown option") << QStringList{"show", "4", "--port", "3"};
+    QTest::newRow("option without value") << QStringList{"send", "4", "--toplam2"};
+    QTest::newRow("speed option on show") << QStringList{"show", "4", "--hiz", "9600"};
+    QTest::newRow("list with argument") << QStringList{"list", "all"};
+    QTest::newRow("scan with argument") << QStringList{"scan", "1"};
+    QTest::newRow("ports with option") << QStringList{"ports", "--toplam2", "x"};
+}
+
+void TestEkrantest::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const CliResult r = cli(args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.out, QString());
+    const QStringList lines = r.err.split(u'\n');
+    QVERIFY(lines[0].startsWith(u"ekrantest: "));
+    QVERIFY(lines[1].startsWith(u"usage: ekrantest"));
+}
+
+void TestEkrantest::list()
+{
+    const CliResult r = cli({QStringLiteral("list")});
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines.first(), QStringLiteral("cift  ÇİFT SATIR MÜŞTERİ EKRANI"));
+    QCOMPARE(lines.last(), QStringLiteral("10    8 Lİ EKRANI 10"));
+    QCOMPARE(cli({QStringLiteral("--help")}).code, 0);
+}
+
+void TestEkrantest::sendDeliversTest4()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+    QVERIFY(folder.map(1, line.slavePath()));
+    const CliResult r = cli({QStringLiteral("send"), QStringLiteral("4")}, folder.path());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+}
+
+void TestEkrantest::sendFailure()
+{
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("3"), QStringLiteral("9600")));
+    QVERIFY(folder.map(3, folder.path() + QStringLiteral("/gone")));
+    const CliResult r = cli({QStringLiteral("send"), QStringLiteral("cift")}, folder.path());
+    QCOMPARE(r.code, 1);
+    const QStringList lines = r.err.split(u'\n');
+    QCOMPARE(lines[0], QStringLiteral(" COM PORT AÇILAMADI  AYARLARINIZI KONTROL EDİNİZ"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("COM3 (") + folder.path()), qPrintable(lines[1]));
+}
+
+void TestEkrantest::scan()
+{
+    PseudoTerminal two;
+    PseudoTerminal ten;
+    SettingsFolder folder;
+    for (int n = 1; n <= 10; ++n)
+        QVERIFY(folder.map(n, folder.path() + QStringLiteral("/absent%1").arg(n)));
+    QVERIFY(folder.map(2, two.slavePath()));
+    QVERIFY(folder.map(10, ten.slavePath()));
+    QVERIFY(folder.set(QStringLiteral("terazihiz"), QStringLiteral("9600")));
+
+    CliResult r = cli({QStringLiteral("scan")}, folder.path());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("2 %1\n10 %2\n").arg(two.slavePath(), ten.slavePath()));
+    r = cli({QStringLiteral("scan"), QStringLiteral("--hiz"), QString()}, folder.path());
+    QCOMPARE(r.out, QString());
+    // A scan sends nothing.
+    QCOMPARE(two.readAll(20), QByteArray());
+}
+
+void TestEkrantest::ports()
+{
+    SettingsFolder folder;
+    QVERIFY(folder.map(30, QStringLiteral("/dev/ttyUSB9")));
+    const CliResult r = cli({QStringLiteral("ports")}, folder.path());
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.endsWith(QStringLiteral("30 /dev/ttyUSB9 (portlar)\n")), qPrintable(r.out));
+}
+
+void TestEkrantest::programRuns()
+{
+    QProcess p;
+    p.start(QStringLiteral(EKRANTEST_PATH), {QStringLiteral("show"), QStringLiteral("4")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("1B 51 41 31 32 33 2E 39 35 0D\n"));
+    p.start(QStringLiteral(EKRANTEST_PATH), {QStringLiteral("show")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestEkrantest)
+#include "tst_ekrantest.moc"
