@@ -1,0 +1,14 @@
+#include "screens/anamenu.h"
+#include "screens/mesaj.h"
+#include "settings/ayarmodul.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    screens::yaziTipleriniYukle();
+    screens::Anamenu anamenu(ayarmodul::programKlasoru());
+    anamenu.show();
+    return app.exec();
+}

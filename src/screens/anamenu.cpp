@@ -1,0 +1,121 @@
+#include "anamenu.h"
+
+#include "display/testrun.h"
+#include "formtable.h"
+#include "mesaj.h"
+#include "musteriekranayar.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace screens {
+namespace {
+
+constexpr QRgb kLightGrey = bgr(0x00E0E0E0);
+constexpr QRgb kLightOrange = bgr(0x0080C0FF);
+constexpr QRgb kLightPink = bgr(0x00C0C0FF);
+constexpr QRgb kLightGreen = bgr(0x0080FF80);
+constexpr QRgb kLightRed = bgr(0x008080FF);
+
+constexpr FontSpec kTahoma{"Tahoma", 9.75};
+constexpr FontSpec kArialBold{"Arial", 9.75, true};
+constexpr FontSpec kNarrow{"Arial Narrow", 8.25};
+constexpr FontSpec kNarrowBoldItalic{"Arial Narrow", 8.25, true, true};
+constexpr const char *kFrame = "Frame2";
+
+constexpr int kClientWidth = 7620;
+constexpr int kClientHeight = 6015;
+
+// Positions inside the frame are measured from its outer top-left corner.
+constexpr Control kControls[] = {
+    {"Frame2", Kind::Frame, "MÜŞTERİ EKRANI TESTİ", 0, 0, 7575, 4815, kLightGrey},
+    {"Label22(4)", Kind::Label, "ÇİFT SATIR EKRAN", 120, 240, 1395, 765, kLightOrange, kTahoma, kFrame},
+    {"musteriakrani", Kind::TextBox, "ULKER KEK 3,65 TL.", 1560, 240, 3135, 285, kLightOrange, {}, kFrame},
+    {"toplam", Kind::TextBox, "TOPLAM : 12,95 TL.", 1560, 600, 3135, 285, kLightOrange, {}, kFrame},
+    {"musteriekrani1", Kind::Button, "ÇİFT SATIR MÜŞTERİ EKRANI", 4800, 240, 1335, 1035, kLightOrange, kArialBold, kFrame},
+    {"Label22(0)", Kind::Label, "TEK SATIR SAYI", 120, 960, 1395, 285, kLightPink, kTahoma, kFrame},
+    {"toplam2", Kind::TextBox, "123.95", 1560, 960, 2295, 285, kLightPink, kNarrow, kFrame, true, Qt::AlignHCenter},
+    {"musteriekrani2", Kind::Button, "8 Lİ EKRANI 1", 6240, 0, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani3", Kind::Button, "8 Lİ EKRANI 2", 6240, 480, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani4", Kind::Button, "8 Lİ EKRANI 3", 6240, 960, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani5", Kind::Button, "8 Lİ EKRANI 4", 6240, 1440, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani6", Kind::Button, "8 Lİ EKRANI 5", 6240, 1920, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani7", Kind::Button, "8 Lİ EKRANI 6", 6240, 2400, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani8", Kind::Button, "8 Lİ EKRANI 7", 6240, 2880, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani9", Kind::Button, "8 Lİ EKRANI 8", 6240, 3360, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani10", Kind::Button, "8 Lİ EKRANI 9", 6240, 3840, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"musteriekrani11", Kind::Button, "8 Lİ EKRANI 10", 6240, 4320, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    {"vkCommand1", Kind::Button, "KAPAT", 0, 4920, 1215, 1035, kLightRed, kArialBold},
+    {"Command2", Kind::Button, "MÜŞTERİ EKRAN AYARLARI", 1320, 4920, 6255, 1035, kLightGreen, kArialBold},
+};
+
+constexpr const char *kFocusOrder[] = {
+    "vkCommand1", "Command2", "musteriakrani", "toplam", "musteriekrani2", "musteriekrani1",
+    "toplam2", "musteriekrani3", "musteriekrani4", "musteriekrani5", "musteriekrani6",
+    "musteriekrani7", "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11",
+};
+
+} // namespace
+
+Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
+    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(settingsFolder)
+{
+    setObjectName(QStringLiteral("anamenu"));
+    setWindowTitle(QString());
+    setClientSize(this, kClientWidth, kClientHeight);
+    const QHash<QString, QWidget *> c = buildControls(this, kControls);
+
+    musteriakrani_ = qobject_cast<QLineEdit *>(c.value(QStringLiteral("musteriakrani")));
+    toplam_ = qobject_cast<QLineEdit *>(c.value(QStringLiteral("toplam")));
+    toplam2_ = qobject_cast<QLineEdit *>(c.value(QStringLiteral("toplam2")));
+
+    // musteriekrani1 runs the double-line test, musteriekrani2 to 11 tests 1 to 10.
+    for (int test = 0; test < display::kTestCount; ++test) {
+        auto *button = qobject_cast<QPushButton *>(
+            c.value(QStringLiteral("musteriekrani%1").arg(test + 1)));
+        connect(button, &QPushButton::clicked, this, [this, test] { testCalistir(test); });
+    }
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))),
+            &QPushButton::clicked, this, &Anamenu::command2Click);
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
+            &QPushButton::clicked, this, &Anamenu::vkCommand1Click);
+
+    for (std::size_t i = 1; i < std::size(kFocusOrder); ++i)
+        setTabOrder(c.value(QString::fromUtf8(kFocusOrder[i - 1])),
+                    c.value(QString::fromUtf8(kFocusOrder[i])));
+    c.value(QString::fromUtf8(kFocusOrder[0]))->setFocus();
+}
+
+Anamenu::~Anamenu()
+{
+    // The settings screen has no owner; it goes with the program.
+    delete ayar_;
+}
+
+void Anamenu::testCalistir(int test)
+{
+    const display::SampleTexts texts{musteriakrani_->text(), toplam_->text(), toplam2_->text()};
+    if (display::runTest(test, texts, MSComm1, settingsFolder_).done)
+        return;
+    mesajGoster(this, display::kTestFailedText);
+    command2Click();
+}
+
+void Anamenu::command2Click()
+{
+    if (!ayar_)
+        ayar_ = new MusteriEkranAyar(settingsFolder_);
+    ayar_->show();
+    ayar_->raise();
+    ayar_->activateWindow();
+}
+
+void Anamenu::vkCommand1Click()
+{
+    // Ends the program at once: unlike quit(), exit() closes no window, so
+    // no close handler runs and nothing is saved.
+    QCoreApplication::exit(0);
+}
+
+} // namespace screens

@@ -1,0 +1,25 @@
+#include "captionbutton.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace screens {
+
+CaptionButton::CaptionButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
+
+void CaptionButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    const QRect area =
+        style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(1, 0, -1, 0);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+} // namespace screens

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace screens {
+
+// A push button whose caption wraps onto several centred lines when it does
+// not fit on one, as a tall narrow button needs.
+class CaptionButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CaptionButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace screens

@@ -1,0 +1,113 @@
+#include "formtable.h"
+
+#include "captionbutton.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace screens {
+namespace {
+
+QString rgb(QRgb c)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+// Buttons get their colour from a style sheet: palettes are ignored by some
+// native styles. The border keeps the raised look a plain colour would lose.
+QString buttonStyle(QRgb c)
+{
+    return QStringLiteral("QPushButton { background-color: %1; border: 2px outset %2; }"
+                          "QPushButton:pressed { border-style: inset; }"
+                          "QPushButton:focus { outline: 1px dotted black; }")
+        .arg(rgb(c), QColor(c).darker(130).name());
+}
+
+void setBackground(QWidget *w, QRgb c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(c));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QWidget *create(const Control &c, QWidget *parent)
+{
+    const QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+    case Kind::Frame: {
+        auto *frame = new QGroupBox(text, parent);
+        if (c.background)
+            setBackground(frame, c.background);
+        return frame;
+    }
+    case Kind::Label: {
+        auto *label = new QLabel(text, parent);
+        label->setWordWrap(true);
+        label->setAlignment(c.align | Qt::AlignTop);
+        if (c.background)
+            setBackground(label, c.background);
+        return label;
+    }
+    case Kind::TextBox: {
+        auto *box = new QLineEdit(text, parent);
+        box->setAlignment(c.align | Qt::AlignVCenter);
+        if (c.background)
+            box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; border: 1px "
+                                              "solid gray; padding: 0px 1px; }")
+                                   .arg(rgb(c.background)));
+        return box;
+    }
+    case Kind::Button: {
+        auto *button = new CaptionButton(text, parent);
+        button->setAutoDefault(false);
+        if (c.background)
+            button->setStyleSheet(buttonStyle(c.background));
+        return button;
+    }
+    case Kind::List: {
+        auto *list = new QComboBox(parent);
+        list->setEditable(false);
+        return list;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QFont makeFont(const FontSpec &spec, const QFont &fallback)
+{
+    if (spec.family == nullptr)
+        return fallback;
+    QFont font(QString::fromUtf8(spec.family));
+    font.setPointSizeF(spec.points);
+    font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(spec.italic);
+    return font;
+}
+
+QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> table)
+{
+    QHash<QString, QWidget *> byName;
+    for (const Control &c : table) {
+        QWidget *parent = c.parent ? byName.value(QString::fromUtf8(c.parent), form) : form;
+        QWidget *w = create(c, parent);
+        const QString name = QString::fromUtf8(c.name);
+        w->setObjectName(name);
+        w->setGeometry(px(c.left), px(c.top), px(c.width), px(c.height));
+        w->setFont(makeFont(c.font, form->font()));
+        w->setVisible(c.visible);
+        byName.insert(name, w);
+    }
+    return byName;
+}
+
+void setClientSize(QWidget *form, int widthTwips, int heightTwips)
+{
+    form->setFixedSize(px(widthTwips), px(heightTwips));
+}
+
+} // namespace screens

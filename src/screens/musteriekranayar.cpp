@@ -1,0 +1,159 @@
+#include "musteriekranayar.h"
+
+#include "display/portmap.h"
+#include "display/portscan.h"
+#include "formtable.h"
+#include "mesaj.h"
+#include "settings/ayarmodul.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace screens {
+namespace {
+
+constexpr QRgb kLightGreen = bgr(0x0080FF80);
+constexpr QRgb kLightRed = bgr(0x008080FF);
+
+constexpr int kClientWidth = 5100;
+constexpr int kClientHeight = 2745;
+
+constexpr Control kControls[] = {
+    {"Command2", Kind::Button, "COM PORT TARA", 240, 120, 4815, 795, kLightGreen},
+    {"Label22(3)", Kind::Label, "COM PORT", 240, 1080, 1305, 285, 0, {"Tahoma", 11.25}},
+    {"teraziport", Kind::List, "", 1440, 1080, 720, 315},
+    {"Label22(4)", Kind::Label, "HIZ", 2400, 1140, 555, 285, 0, {"Tahoma", 9.75}},
+    {"terazihiz", Kind::List, "", 2880, 1080, 1095, 315},
+    {"vkCommand1", Kind::Button, "KAPAT", 120, 1560, 1935, 1035, kLightRed, {"MS Sans Serif", 24}},
+    {"Command1", Kind::Button, "KAYDET  ", 2160, 1560, 2775, 1035, kLightGreen, {"MS Sans Serif", 24}},
+    {"port", Kind::Label, "1", 3960, 240, 855, 375, 0, {"MS Sans Serif", 13.5, true}, nullptr, false, Qt::AlignHCenter},
+};
+
+constexpr const char *kFocusOrder[] = {"vkCommand1", "Command1", "teraziport", "terazihiz",
+                                       "Command2"};
+
+constexpr const char *kSpeeds[] = {"120", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+constexpr int kPortCount = 36;
+
+const QString kAyar = QStringLiteral("ayar");
+const QString kPortKey = QStringLiteral("teraziport");
+const QString kSpeedKey = QStringLiteral("terazihiz");
+
+// Setting a select-only list's text chooses the entry with that text; a text
+// that is no entry leaves nothing chosen.
+void setListText(QComboBox *list, const QString &text)
+{
+    list->setCurrentIndex(list->findText(text, Qt::MatchExactly));
+}
+
+} // namespace
+
+MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *parent)
+    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(settingsFolder)
+{
+    setObjectName(QStringLiteral("musteriekranayar"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("MÜŞTERİ EKRAN AYARI"));
+    setClientSize(this, kClientWidth, kClientHeight);
+    const QHash<QString, QWidget *> c = buildControls(this, kControls);
+
+    teraziport_ = qobject_cast<QComboBox *>(c.value(QStringLiteral("teraziport")));
+    terazihiz_ = qobject_cast<QComboBox *>(c.value(QStringLiteral("terazihiz")));
+    port_ = qobject_cast<QLabel *>(c.value(QStringLiteral("port")));
+    for (int n = 1; n <= kPortCount; ++n)
+        teraziport_->addItem(QString::number(n));
+    for (const char *speed : kSpeeds)
+        terazihiz_->addItem(QString::fromLatin1(speed));
+    teraziport_->setCurrentIndex(-1);
+    terazihiz_->setCurrentIndex(-1);
+    portIpuclari();
+
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))),
+            &QPushButton::clicked, this, &MusteriEkranAyar::command2Click);
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command1"))),
+            &QPushButton::clicked, this, &MusteriEkranAyar::command1Click);
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
+            &QPushButton::clicked, this, &QWidget::close);
+
+    for (std::size_t i = 1; i < std::size(kFocusOrder); ++i)
+        setTabOrder(c.value(QString::fromUtf8(kFocusOrder[i - 1])),
+                    c.value(QString::fromUtf8(kFocusOrder[i])));
+    c.value(QString::fromUtf8(kFocusOrder[0]))->setFocus();
+
+    load();
+}
+
+void MusteriEkranAyar::load()
+{
+    setListText(teraziport_, ayarmodul::ayaroku(kAyar, kPortKey, ayarmodul::ayaryolu(settingsFolder_)));
+    setListText(terazihiz_, ayarmodul::ayaroku(kAyar, kSpeedKey, ayarmodul::ayaryolu(settingsFolder_)));
+}
+
+void MusteriEkranAyar::command2Click()
+{
+    teraziport_->clear();
+    portdene1();
+    portIpuclari();
+    mesajGoster(this, QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN"));
+    if (teraziport_->count() > 0)
+        teraziport_->setCurrentIndex(0);
+    teraziport_->setFocus();
+}
+
+void MusteriEkranAyar::portdene1()
+{
+    portdene(display::kScanFirst);
+}
+
+// Each probe runs the next as its last act, whether its port opened or not.
+// The port number travels through the hidden label's caption.
+void MusteriEkranAyar::portdene(int n)
+{
+    try {
+        port_->setText(QString::number(n));
+        MSComm1.setCommPort(port_->text().toShort());
+        MSComm1.setSettings(terazihiz_->currentText() + QStringLiteral(",N,8,1"));
+        MSComm1.setPortOpen(true);
+        teraziport_->addItem(port_->text());
+        MSComm1.setPortOpen(false);
+    } catch (const display::SerialError &) {
+        // A port that does not open is left out; the control closed it.
+    }
+    if (n < display::kScanLast)
+        portdene(n + 1);
+}
+
+void MusteriEkranAyar::command1Click()
+{
+    const QString file = ayarmodul::ayaryolu(settingsFolder_);
+    const bool saved = ayarmodul::ayaryaz(kAyar, kPortKey, teraziport_->currentText(), file) &&
+                       ayarmodul::ayaryaz(kAyar, kSpeedKey, terazihiz_->currentText(),
+                                          ayarmodul::ayaryolu(settingsFolder_));
+    if (!saved) {
+        mesajGoster(this, QStringLiteral("KAYIT EDİLEMEDİ  AYAR DOSYASI YAZILAMADI"));
+        return;
+    }
+    mesajGoster(this, QStringLiteral("Kayıt edildi. "));
+    close();
+}
+
+// Each port number shows the device behind it, so a Linux user can tell them apart.
+void MusteriEkranAyar::portIpuclari()
+{
+    const QList<display::PortEntry> map = display::portMap(ayarmodul::ayaryolu(settingsFolder_));
+    for (int i = 0; i < teraziport_->count(); ++i) {
+        const int number = teraziport_->itemText(i).toInt();
+        QString tip;
+        for (const display::PortEntry &entry : map) {
+            if (entry.number != number)
+                continue;
+            tip = entry.device;
+            if (!entry.description.isEmpty())
+                tip += QStringLiteral(" \u2014 ") + entry.description;
+        }
+        teraziport_->setItemData(i, tip, Qt::ToolTipRole);
+    }
+}
+
+} // namespace screens
