@@ -1,0 +1,356 @@
+#include "display/layouts.h"
+#include "screens/anamenu.h"
+#include "screens/mesaj.h"
+#include "settings/codepage.h"
+#include "support.h"
+#include "widgetsupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sys/inotify.h>
+
+using screens::Anamenu;
+using screens::MusteriEkranAyar;
+
+namespace {
+
+const QString kFailure = QStringLiteral(" COM PORT AÇILAMADI  AYARLARINIZI KONTROL EDİNİZ");
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+QByteArray expectedBytes(int test, const display::SampleTexts &texts)
+{
+    QByteArray all;
+    for (const QString &w : display::layoutWrites(test, texts))
+        all += codepage::encode(w);
+    return all;
+}
+
+// Counts close events that reach a window.
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close)
+            ++closes;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestAnamenu : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void geometry_data();
+    void geometry();
+    void looks();
+    void focusOrder();
+    void nothingReadAtStart();
+    void buttonsSendTheirLayouts_data();
+    void buttonsSendTheirLayouts();
+    void failureShowsMessageThenSettings_data();
+    void failureShowsMessageThenSettings();
+    void failureKeepsOpenSettingsScreen();
+    void command2LoadsOnlyOnce();
+    void vkCommand1EndsAtOnce();
+    void closingMainLeavesSettingsWorking();
+    void cleanup();
+
+private:
+    SettingsFolder folder_;
+};
+
+void TestAnamenu::initTestCase()
+{
+    screens::yaziTipleriniYukle();
+}
+
+void TestAnamenu::cleanup()
+{
+    QFile::remove(folder_.file());
+}
+
+void TestAnamenu::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("rect"); // pixels, relative to the parent
+    QTest::newRow("Frame2") << "Frame2" << QList<int>{0, 0, 505, 321};
+    QTest::newRow("Label22(4)") << "Label22(4)" << QList<int>{8, 16, 93, 51};
+    QTest::newRow("musteriakrani") << "musteriakrani" << QList<int>{104, 16, 209, 19};
+    QTest::newRow("toplam") << "toplam" << QList<int>{104, 40, 209, 19};
+    QTest::newRow("musteriekrani1") << "musteriekrani1" << QList<int>{320, 16, 89, 69};
+    QTest::newRow("Label22(0)") << "Label22(0)" << QList<int>{8, 64, 93, 19};
+    QTest::newRow("toplam2") << "toplam2" << QList<int>{104, 64, 153, 19};
+    for (int i = 0; i < 10; ++i)
+        QTest::addRow("musteriekrani%d", i + 2)
+            << QStringLiteral("musteriekrani%1").arg(i + 2) << QList<int>{416, 32 * i, 81, 29};
+    QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{0, 328, 81, 69};
+    QTest::newRow("Command2") << "Command2" << QList<int>{88, 328, 417, 69};
+}
+
+void TestAnamenu::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<int>, rect);
+    Anamenu w(folder_.path());
+    QCOMPARE(w.size(), QSize(508, 401));
+    QWidget *c = w.findChild<QWidget *>(name);
+    QVERIFY(c);
+    QCOMPARE(rectOf(c), rect);
+    const bool inFrame = name != u"Frame2" && name != u"vkCommand1" && name != u"Command2";
+    QCOMPARE(c->parentWidget()->objectName(), inFrame ? QStringLiteral("Frame2") : QStringLiteral("anamenu"));
+}
+
+void TestAnamenu::looks()
+{
+    Anamenu w(folder_.path());
+    QCOMPARE(w.windowTitle(), QString());
+    QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(), QStringLiteral("MÜŞTERİ EKRANI TESTİ"));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"))->text(), QStringLiteral("ULKER KEK 3,65 TL."));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("toplam"))->text(), QStringLiteral("TOPLAM : 12,95 TL."));
+    auto *toplam2 = w.findChild<QLineEdit *>(QStringLiteral("toplam2"));
+    QCOMPARE(toplam2->text(), QStringLiteral("123.95"));
+    QVERIFY(toplam2->alignment() & Qt::AlignHCenter);
+    for (int i = 2; i <= 11; ++i) {
+        QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
+        QCOMPARE(b->text(), QStringLiteral("8 Lİ EKRANI %1").arg(i - 1));
+        QCOMPARE(b->font().family(), QStringLiteral("Arial Narrow"));
+        QVERIFY(b->font().bold() && b->font().italic());
+        QVERIFY(b->styleSheet().contains(QStringLiteral("rgb(255, 192, 192)")));
+    }
+    QVERIFY(button(&w, "vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
+    QVERIFY(button(&w, "Command2")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
+    QVERIFY(button(&w, "musteriekrani1")->styleSheet().contains(QStringLiteral("rgb(255, 192, 128)")));
+    QCOMPARE(button(&w, "Command2")->text(), QStringLiteral("MÜŞTERİ EKRAN AYARLARI"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(), QStringLiteral("Tahoma"));
+
+    // The tall double-line button wraps its caption inside itself.
+    QPushButton *tall = button(&w, "musteriekrani1");
+    const QFontMetrics fm(tall->font());
+    const QRect text = fm.boundingRect(QRect(0, 0, tall->width() - 8, 1000),
+                                       Qt::AlignCenter | Qt::TextWordWrap, tall->text());
+    QVERIFY(text.width() <= tall->width());
+    QVERIFY(text.height() <= tall->height());
+    // Every test-button caption fits on one line of its button.
+    for (int i = 2; i <= 11; ++i) {
+        QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
+        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) < b->width() - 4,
+                 qPrintable(b->text()));
+    }
+}
+
+void TestAnamenu::focusOrder()
+{
+    Anamenu w(folder_.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
+    const QStringList expected = {
+        "vkCommand1", "Command2", "musteriakrani", "toplam", "musteriekrani2", "musteriekrani1",
+        "toplam2", "musteriekrani3", "musteriekrani4", "musteriekrani5", "musteriekrani6",
+        "musteriekrani7", "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11"};
+    QCOMPARE(focusChain(button(&w, "vkCommand1")), expected);
+    // Tab walks the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+}
+
+void TestAnamenu::nothingReadAtStart()
+{
+    QVERIFY(folder_.store(QStringLiteral("1"), QStringLiteral("9600")));
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QVERIFY(::inotify_add_watch(fd, QFile::encodeName(folder_.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+    {
+        Anamenu w(folder_.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.ayarEkrani(), nullptr);
+    }
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    QCOMPARE(n, ssize_t(-1)); // no event: the settings file was not opened
+}
+
+void TestAnamenu::buttonsSendTheirLayouts_data()
+{
+    QTest::addColumn<int>("test");
+    QTest::addColumn<bool>("edited");
+    for (int t = 0; t < display::kTestCount; ++t) {
+        QTest::addRow("musteriekrani%d", t + 1) << t << false;
+        QTest::addRow("musteriekrani%d edited", t + 1) << t << true;
+    }
+}
+
+void TestAnamenu::buttonsSendTheirLayouts()
+{
+    QFETCH(int, test);
+    QFETCH(bool, edited);
+    PseudoTerminal line;
+    QVERIFY(folder_.store(QStringLiteral("5"), QStringLiteral("9600")));
+    QVERIFY(folder_.map(5, line.slavePath()));
+    Anamenu w(folder_.path());
+    w.show();
+    display::SampleTexts texts;
+    if (edited) {
+        texts = {QStringLiteral("ÇAY"), QString(), QStringLiteral("7,5")};
+        auto *a = w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"));
+        a->selectAll();
+        QTest::keyClicks(a, texts.musteriakrani);
+        w.findChild<QLineEdit *>(QStringLiteral("toplam"))->clear();
+        auto *t2 = w.findChild<QLineEdit *>(QStringLiteral("toplam2"));
+        t2->selectAll();
+        QTest::keyClicks(t2, texts.toplam2);
+    }
+    const QList<SeenMessage> seen = answerMessages([&] {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(test + 1)),
+                          Qt::LeftButton);
+    });
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(w.ayarEkrani(), nullptr);
+    const QByteArray expected = expectedBytes(test, texts);
+    QCOMPARE(line.read(expected.size()), expected);
+}
+
+void TestAnamenu::failureShowsMessageThenSettings_data()
+{
+    QTest::addColumn<int>("test");
+    for (int t = 0; t < display::kTestCount; ++t)
+        QTest::addRow("musteriekrani%d", t + 1) << t;
+}
+
+void TestAnamenu::failureShowsMessageThenSettings()
+{
+    QFETCH(int, test);
+    Anamenu w(folder_.path()); // no settings file
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QList<SeenMessage> seen = answerMessages([&] {
+        w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(test + 1))->click();
+    });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, kFailure);
+    QCOMPARE(seen[0].title, QStringLiteral("TEST PROGRAMI"));
+    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(seen[0].buttons, 1);
+    QVERIFY(seen[0].applicationModal);
+    MusteriEkranAyar *ayar = w.ayarEkrani();
+    QVERIFY(ayar);
+    QVERIFY(ayar->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(ayar));
+    QCOMPARE(ayar->parentWidget(), nullptr);
+    QVERIFY(!ayar->isModal());
+}
+
+void TestAnamenu::failureKeepsOpenSettingsScreen()
+{
+    Anamenu w(folder_.path());
+    w.show();
+    button(&w, "Command2")->click();
+    MusteriEkranAyar *ayar = w.ayarEkrani();
+    QVERIFY(ayar);
+    auto *ports = ayar->findChild<QComboBox *>(QStringLiteral("teraziport"));
+    auto *speeds = ayar->findChild<QComboBox *>(QStringLiteral("terazihiz"));
+    ports->setCurrentIndex(6);
+    speeds->setCurrentIndex(2);
+    w.activateWindow();
+    const QList<SeenMessage> seen = answerMessages([&] { button(&w, "musteriekrani5")->click(); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(w.ayarEkrani(), ayar); // the same screen, not loaded again
+    QCOMPARE(ports->currentText(), QStringLiteral("7"));
+    QCOMPARE(speeds->currentText(), QStringLiteral("4800"));
+    QVERIFY(QTest::qWaitForWindowActive(ayar));
+}
+
+void TestAnamenu::command2LoadsOnlyOnce()
+{
+    QVERIFY(folder_.store(QStringLiteral("3"), QStringLiteral("19200")));
+    Anamenu w(folder_.path());
+    w.show();
+    button(&w, "Command2")->click();
+    QPointer<MusteriEkranAyar> first = w.ayarEkrani();
+    auto *ports = first->findChild<QComboBox *>(QStringLiteral("teraziport"));
+    QCOMPARE(ports->currentText(), QStringLiteral("3"));
+    ports->setCurrentIndex(9);
+    button(&w, "Command2")->click();
+    QCOMPARE(w.ayarEkrani(), first.data());
+    QCOMPARE(ports->currentText(), QStringLiteral("10"));
+
+    // Closed, it is unloaded; the next showing starts from the stored values.
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(w.ayarEkrani(), nullptr);
+    button(&w, "Command2")->click();
+    QVERIFY(w.ayarEkrani());
+    QCOMPARE(w.ayarEkrani()->findChild<QComboBox *>(QStringLiteral("teraziport"))->currentText(),
+             QStringLiteral("3"));
+}
+
+void TestAnamenu::vkCommand1EndsAtOnce()
+{
+    Anamenu w(folder_.path());
+    w.show();
+    button(&w, "Command2")->click();
+    MusteriEkranAyar *ayar = w.ayarEkrani();
+    CloseCounter counter;
+    w.installEventFilter(&counter);
+    ayar->installEventFilter(&counter);
+    // Space presses the focused button, which at start is KAPAT.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
+    QTimer::singleShot(0, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(counter.closes, 0);
+    QVERIFY(!QFile::exists(folder_.file()));
+}
+
+void TestAnamenu::closingMainLeavesSettingsWorking()
+{
+    auto w = std::make_unique<Anamenu>(folder_.path());
+    w->show();
+    button(w.get(), "Command2")->click();
+    QPointer<MusteriEkranAyar> ayar = w->ayarEkrani();
+    bool workedAlone = false;
+    // Inside the program's event loop: close the main window through its
+    // frame, then use and close the settings screen. The loop ends only then.
+    QTimer::singleShot(0, [&] { w->close(); });
+    QTimer::singleShot(100, [&] {
+        if (!ayar || !ayar->isVisible())
+            return;
+        const QList<SeenMessage> seen = answerMessages([&] { button(ayar, "Command2")->click(); });
+        workedAlone = seen.size() == 1;
+        ayar->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(workedAlone);
+    QTRY_VERIFY(ayar.isNull());
+}
+
+QTEST_MAIN(TestAnamenu)
+#include "tst_anamenu.moc"
