@@ -1,6 +1,9 @@
 // Draws both windows off screen and saves them as PNG files into the folder
 // given as the first argument, for the README.
+#include "display/layouts.h"
+#include "displaywindow.h"
 #include "screens/anamenu.h"
+#include "settings/codepage.h"
 #include "screens/mesaj.h"
 
 #include <QApplication>
@@ -21,7 +24,20 @@ int main(int argc, char *argv[])
     anamenu.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
     app.processEvents();
 
-    const bool ok = anamenu.grab().save(out + QStringLiteral("/anamenu.png")) &&
-                    anamenu.ayarEkrani()->grab().save(out + QStringLiteral("/musteriekranayar.png"));
+    bool ok = anamenu.grab().save(out + QStringLiteral("/anamenu.png")) &&
+              anamenu.ayarEkrani()->grab().save(out + QStringLiteral("/musteriekranayar.png"));
+
+    // The virtual display after "8 Lİ EKRANI 4", and after the double-line test.
+    const char *const models[] = {"led8", "vfd2x20"};
+    const int tests[] = {4, 0};
+    for (int i = 0; i < 2; ++i) {
+        DisplayWindow window(QString::fromLatin1(models[i]), QStringLiteral("/dev/pts/3"),
+                             QStringLiteral("build/bin/sanalekran.tty"));
+        window.show();
+        for (const QString &text : display::layoutWrites(tests[i], display::SampleTexts{}))
+            window.receive(codepage::encode(text));
+        app.processEvents();
+        ok = ok && window.grab().save(out + QStringLiteral("/sanalekran-%1.png").arg(QLatin1StringView(models[i])));
+    }
     return ok ? 0 : 1;
 }

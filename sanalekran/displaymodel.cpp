@@ -1,0 +1,245 @@
+#include "displaymodel.h"
+
+#include "settings/codepage.h"
+
+namespace {
+
+constexpr char ESC = 0x1B;
+constexpr char CR = 0x0D;
+constexpr char LF = 0x0A;
+constexpr char BS = 0x08;
+constexpr char HT = 0x09;
+constexpr char HOM = 0x0B;
+constexpr char CLR = 0x0C;
+constexpr char US = 0x1F;
+
+// Enough of an ESC Q A text for eight cells, each with its point.
+constexpr qsizetype kLedTextKeep = 64;
+
+} // namespace
+
+// ---- Led8Model
+
+void Led8Model::clear()
+{
+    cells_.fill(' ');
+    points_.fill(false);
+    lamp_ = None;
+}
+
+void Led8Model::show(const QByteArray &text)
+{
+    std::array<char, kCells> cells;
+    std::array<bool, kCells> points{};
+    cells.fill(' ');
+    // Fill from the right: the last cells of the text are the ones that stay.
+    int i = kCells;
+    bool pendingPoint = false;
+    for (qsizetype k = text.size() - 1; k >= 0 && i > 0; --k) {
+        const char c = text[k];
+        if (c == '.') {
+            if (pendingPoint) { // two points in a row: the second lights a blank cell
+                --i;
+                points[std::size_t(i)] = true;
+            }
+            pendingPoint = true;
+            continue;
+        }
+        --i;
+        cells[std::size_t(i)] = (c >= '0' && c <= '9') || c == '-' ? c : ' ';
+        points[std::size_t(i)] = pendingPoint;
+        pendingPoint = false;
+    }
+    if (pendingPoint && i > 0) // a point with no cell before it lights a blank one
+        points[std::size_t(--i)] = true;
+    cells_ = cells;
+    points_ = points;
+}
+
+bool Led8Model::feed(QByteArrayView bytes)
+{
+    const QStringList before = state();
+    for (const char c : bytes) {
+        switch (parse_) {
+        case Parse::Idle:
+            if (c == ESC)
+                parse_ = Parse::Esc;
+            else if (c == CLR)
+                clear();
+            break;
+        case Parse::Esc:
+            parse_ = Parse::Idle;
+            if (c == 'Q')
+                parse_ = Parse::EscQ;
+            else if (c == 's')
+                parse_ = Parse::EscS;
+            else if (c == '@')
+                clear();
+            else if (c == ESC)
+                parse_ = Parse::Esc;
+            break;
+        case Parse::EscQ:
+            parse_ = c == 'A' ? Parse::Text : c == ESC ? Parse::Esc : Parse::Idle;
+            text_.clear();
+            break;
+        case Parse::Text:
+            if (c == CR) {
+                show(text_);
+                parse_ = Parse::Idle;
+            } else if (c == ESC) {
+                parse_ = Parse::Esc; // a new command abandons the text
+            } else {
+                text_.append(c);
+                if (text_.size() > kLedTextKeep)
+                    text_.remove(0, text_.size() - kLedTextKeep);
+            }
+            break;
+        case Parse::EscS:
+            parse_ = Parse::Idle;
+            if (c >= '0' && c <= '4')
+                lamp_ = Lamp(c - '0');
+            else if (c >= 0 && c <= 4)
+                lamp_ = Lamp(c);
+            else if (c == ESC)
+                parse_ = Parse::Esc;
+            break;
+        }
+    }
+    return state() != before;
+}
+
+QStringList Led8Model::state() const
+{
+    QString line = QStringLiteral("|");
+    for (int i = 0; i < kCells; ++i) {
+        line += QLatin1Char(cells_[std::size_t(i)]);
+        if (points_[std::size_t(i)])
+            line += u'.';
+    }
+    line += u'|';
+    static const char *const names[] = {"", "PRICE", "TOTAL", "COLLECT", "CHANGE"};
+    if (lamp_ != None)
+        line += u' ' + QLatin1StringView(names[lamp_]);
+    return {line};
+}
+
+// ---- Vfd2x20Model
+
+void Vfd2x20Model::clear()
+{
+    lines_.fill(QString(kColumns, u' '));
+    row_ = 0;
+    column_ = 0;
+}
+
+void Vfd2x20Model::forward()
+{
+    if (++column_ < kColumns)
+        return;
+    column_ = 0;
+    row_ = (row_ + 1) % kLines; // after the lower line's last cell: the upper line's first
+}
+
+void Vfd2x20Model::back()
+{
+    if (--column_ >= 0)
+        return;
+    column_ = kColumns - 1;
+    row_ = (row_ + kLines - 1) % kLines;
+}
+
+void Vfd2x20Model::put(QChar c)
+{
+    lines_[std::size_t(row_)][column_] = c;
+    forward();
+}
+
+bool Vfd2x20Model::feed(QByteArrayView bytes)
+{
+    const QStringList before = state();
+    for (const char c : bytes) {
+        const QChar decoded = codepage::decode(QByteArrayView(&c, 1)).front();
+        switch (parse_) {
+        case Parse::Idle:
+            if (c == ESC)
+                parse_ = Parse::Esc;
+            else if (c == US)
+                parse_ = Parse::Us;
+            else if (c == CR)
+                column_ = 0;
+            else if (c == LF)
+                row_ = 1 - row_;
+            else if (c == BS)
+                back();
+            else if (c == HT)
+                forward();
+            else if (c == HOM)
+                row_ = column_ = 0;
+            else if (c == CLR)
+                clear();
+            else if (decoded.isPrint())
+                put(decoded);
+            break;
+        case Parse::Esc:
+            parse_ = Parse::Idle;
+            if (c == 'Q')
+                parse_ = Parse::EscQ;
+            else if (c == '@')
+                clear(); // no modes of its own beyond the cursor to reset
+            else if (c == ESC)
+                parse_ = Parse::Esc;
+            break;
+        case Parse::EscQ:
+            parse_ = Parse::Idle;
+            if (c == 'A' || c == 'B') {
+                parse_ = Parse::Text;
+                textLine_ = c == 'A' ? 0 : 1;
+                text_.clear();
+            } else if (c == ESC) {
+                parse_ = Parse::Esc;
+            }
+            break;
+        case Parse::Text:
+            if (c == CR) {
+                lines_[std::size_t(textLine_)] = text_.leftJustified(kColumns, u' ', true);
+                parse_ = Parse::Idle;
+            } else if (c == ESC) {
+                parse_ = Parse::Esc;
+            } else if (text_.size() < kColumns) {
+                text_ += decoded.isPrint() ? decoded : QChar(u' ');
+            }
+            break;
+        case Parse::Us:
+            parse_ = c == '$' ? Parse::UsX : c == ESC ? Parse::Esc : Parse::Idle;
+            break;
+        case Parse::UsX:
+            usColumn_ = static_cast<unsigned char>(c);
+            parse_ = Parse::UsY;
+            break;
+        case Parse::UsY: {
+            const int y = static_cast<unsigned char>(c);
+            if (usColumn_ >= 1 && usColumn_ <= kColumns && y >= 1 && y <= kLines) {
+                column_ = usColumn_ - 1;
+                row_ = y - 1;
+            }
+            parse_ = Parse::Idle;
+            break;
+        }
+        }
+    }
+    return state() != before;
+}
+
+QStringList Vfd2x20Model::state() const
+{
+    return {u'|' + lines_[0] + u'|', u'|' + lines_[1] + u'|'};
+}
+
+std::unique_ptr<DisplayModel> makeModel(const QString &name)
+{
+    if (name == u"led8")
+        return std::make_unique<Led8Model>();
+    if (name == u"vfd2x20")
+        return std::make_unique<Vfd2x20Model>();
+    return nullptr;
+}

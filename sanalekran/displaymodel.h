@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+// What a customer display shows, driven by the bytes it receives. Each model
+// understands the common subset of its kind of display and ignores the rest;
+// no input of any length or content can make it grow without bound.
+class DisplayModel {
+public:
+    virtual ~DisplayModel() = default;
+    // Takes the next bytes of the stream; true when what is shown changed.
+    virtual bool feed(QByteArrayView bytes) = 0;
+    // What is shown, one text line per display line, as the headless mode prints it.
+    virtual QStringList state() const = 0;
+    virtual void clear() = 0;
+};
+
+// "8 haneli LED": eight seven-segment digits with decimal points and four lamps.
+class Led8Model : public DisplayModel {
+public:
+    static constexpr int kCells = 8;
+    enum Lamp { None = 0, Price, Total, Collect, Change };
+
+    Led8Model() { clear(); }
+    bool feed(QByteArrayView bytes) override;
+    QStringList state() const override;
+    void clear() override;
+
+    char cell(int i) const { return cells_[std::size_t(i)]; }
+    bool point(int i) const { return points_[std::size_t(i)]; }
+    Lamp lamp() const { return lamp_; }
+
+private:
+    void show(const QByteArray &text);
+
+    enum class Parse { Idle, Esc, EscQ, Text, EscS } parse_ = Parse::Idle;
+    QByteArray text_; // of the ESC Q A command under way, its last bytes only
+    std::array<char, kCells> cells_{};
+    std::array<bool, kCells> points_{};
+    Lamp lamp_ = None;
+};
+
+// "2×20 VFD": two lines of twenty character cells with a cursor.
+class Vfd2x20Model : public DisplayModel {
+public:
+    static constexpr int kColumns = 20;
+    static constexpr int kLines = 2;
+
+    Vfd2x20Model() { clear(); }
+    bool feed(QByteArrayView bytes) override;
+    QStringList state() const override;
+    void clear() override;
+
+    QString line(int i) const { return lines_[std::size_t(i)]; }
+    int cursorColumn() const { return column_; }
+    int cursorLine() const { return row_; }
+
+private:
+    void put(QChar c);
+    void forward();
+    void back();
+
+    enum class Parse { Idle, Esc, EscQ, Text, Us, UsX, UsY } parse_ = Parse::Idle;
+    int textLine_ = 0;
+    QString text_;
+    int usColumn_ = 0;
+    std::array<QString, kLines> lines_;
+    int row_ = 0;
+    int column_ = 0;
+};
+
+std::unique_ptr<DisplayModel> makeModel(const QString &name); // "led8" or "vfd2x20", else nullptr

@@ -1,0 +1,83 @@
+#include "ledview.h"
+
+#include "displaymodel.h"
+
+#include <QPainter>
+
+namespace {
+
+// Segments a to g, clockwise from the top, then the middle one.
+quint8 segments(char c)
+{
+    static const quint8 digits[] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    if (c >= '0' && c <= '9')
+        return digits[c - '0'];
+    return c == '-' ? 0x40 : 0;
+}
+
+const QColor kLit(255, 40, 30);
+const QColor kDark(40, 6, 4);
+
+void drawDigit(QPainter &p, const QRectF &r, quint8 lit, bool point)
+{
+    const qreal t = r.width() * 0.16; // segment thickness
+    const qreal w = r.width() - 2 * t;
+    const qreal h = (r.height() - 3 * t) / 2;
+    const qreal x = r.left() + t;
+    const qreal y = r.top();
+    const QRectF bars[7] = {
+        {x, y, w, t},                   // a
+        {x + w, y + t, t, h},           // b
+        {x + w, y + 2 * t + h, t, h},   // c
+        {x, y + 2 * (t + h), w, t},     // d
+        {x - t, y + 2 * t + h, t, h},   // e
+        {x - t, y + t, t, h},           // f
+        {x, y + t + h, w, t},           // g
+    };
+    for (int s = 0; s < 7; ++s)
+        p.fillRect(bars[s].adjusted(1, 1, -1, -1), (lit >> s) & 1 ? kLit : kDark);
+    p.setBrush(point ? kLit : kDark);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(r.right() + t * 0.4, r.bottom() - t, t, t));
+}
+
+} // namespace
+
+LedView::LedView(const Led8Model &model, QWidget *parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("led8"));
+}
+
+QSize LedView::sizeHint() const
+{
+    return {440, 130};
+}
+
+void LedView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Qt::black);
+    const qreal cellWidth = width() / qreal(Led8Model::kCells);
+    const qreal digitHeight = height() * 0.62;
+    for (int i = 0; i < Led8Model::kCells; ++i) {
+        const QRectF r(i * cellWidth + cellWidth * 0.18, height() * 0.08, cellWidth * 0.58, digitHeight);
+        drawDigit(p, r, segments(model_.cell(i)), model_.point(i));
+    }
+    static const char *const names[] = {"PRICE", "TOTAL", "COLLECT", "CHANGE"};
+    const qreal lampWidth = width() / 4.0;
+    QFont f = font();
+    f.setPixelSize(int(height() * 0.11));
+    f.setBold(true);
+    p.setFont(f);
+    for (int l = 0; l < 4; ++l) {
+        const bool on = model_.lamp() == l + 1;
+        const QRectF lamp(l * lampWidth + 8, height() * 0.80, 12, 12);
+        p.setBrush(on ? QColor(255, 200, 40) : QColor(50, 40, 10));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(lamp);
+        p.setPen(on ? QColor(255, 200, 40) : QColor(110, 90, 40));
+        p.drawText(QRectF(lamp.right() + 6, lamp.top() - 4, lampWidth - 30, 20),
+                   Qt::AlignLeft | Qt::AlignVCenter, QLatin1StringView(names[l]));
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+class Led8Model;
+
+// Eight red seven-segment digits on black, with their points, and the four
+// lamps below them.
+class LedView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LedView(const Led8Model &model, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const Led8Model &model_;
+};

@@ -1,0 +1,143 @@
+// A virtual customer display on a pseudo-terminal.
+#include "displaymodel.h"
+#include "displaywindow.h"
+#include "setup.h"
+#include "virtualline.h"
+
+#include "settings/ayarmodul.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kUsage =
+    "usage: sanalekran [--model led8|vfd2x20] [--link PATH] [--headless] [--configure]\n"
+    "\n"
+    "A customer display on a pseudo-terminal. Send to it through the link\n"
+    "(default: sanalekran.tty beside this program).\n"
+    "  --model      led8: 8-digit LED (default); vfd2x20: two lines of 20 characters\n"
+    "  --headless   no window; prints what the display shows after each change\n"
+    "  --configure  when the settings file beside the programs holds no port yet,\n"
+    "               store a free port number mapped to the link, at 9600\n";
+
+struct Options {
+    QString model = QStringLiteral("led8");
+    QString link;
+    bool headless = false;
+    bool configure = false;
+};
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// Options are read before the application object exists: the headless mode
+// needs no window system.
+bool parse(int argc, char *argv[], Options &o, QString &error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto value = [&]() -> QString {
+            if (i + 1 >= argc) {
+                error = QStringLiteral("option %1 needs a value").arg(arg);
+                return {};
+            }
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        if (arg == u"--headless") {
+            o.headless = true;
+        } else if (arg == u"--configure") {
+            o.configure = true;
+        } else if (arg == u"--model") {
+            o.model = value();
+            if (error.isEmpty() && !makeModel(o.model))
+                error = QStringLiteral("unknown model \"%1\"").arg(o.model);
+        } else if (arg == u"--link") {
+            o.link = value();
+        } else {
+            error = QStringLiteral("unknown argument \"%1\"").arg(arg);
+        }
+        if (!error.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Options options;
+    QString error;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            QTextStream(stdout) << kUsage;
+            return 0;
+        }
+    }
+    if (!parse(argc, argv, options, error)) {
+        QTextStream(stderr) << "sanalekran: " << error << '\n' << kUsage;
+        return 2;
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    if (options.headless)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return 1;
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(), &QCoreApplication::quit);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(s, &action, nullptr);
+
+    VirtualLine line;
+    if (!line.isValid()) {
+        err << "sanalekran: no pseudo-terminal: " << line.error() << '\n';
+        return 1;
+    }
+    const QString linkPath = options.link.isEmpty()
+                                 ? ayarmodul::programKlasoru() + QStringLiteral("/sanalekran.tty")
+                                 : options.link;
+    if (!line.makeLink(linkPath)) {
+        err << "sanalekran: " << line.error() << '\n';
+        return 1;
+    }
+    out << "sanalekran: " << line.device() << " <- " << line.link() << '\n';
+    if (options.configure)
+        out << "sanalekran: " << storeAsPortIfNone(ayarmodul::ayaryolu(), line.link()) << '\n';
+    out.flush();
+
+    std::unique_ptr<DisplayModel> model = makeModel(options.model);
+    std::unique_ptr<DisplayWindow> window;
+    if (options.headless) {
+        QObject::connect(&line, &VirtualLine::received, [&](const QByteArray &bytes) {
+            if (!model->feed(bytes))
+                return;
+            for (const QString &l : model->state())
+                out << l << '\n';
+            out.flush();
+        });
+    } else {
+        window = std::make_unique<DisplayWindow>(options.model, line.device(), line.link());
+        QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
+        window->show();
+    }
+    return app->exec();
+}

@@ -1,0 +1,161 @@
+#include "displaymodel.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+const QString kBlankLine = QStringLiteral("|                    |");
+}
+
+class TestDisplayModel : public QObject {
+    Q_OBJECT
+private slots:
+    void led8_data();
+    void led8();
+    void vfd_data();
+    void vfd();
+    void changeIsReported();
+    void hostileInput_data();
+    void hostileInput();
+};
+
+void TestDisplayModel::led8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("right-aligned with point") << QByteArray("\x1bQA123.95\r") << "|   123.95|";
+    QTest::newRow("minus and blank") << QByteArray("\x1bQA-1 2\r") << "|    -1 2|";
+    QTest::newRow("other characters blank") << QByteArray("\x1bQAab7\r") << "|       7|";
+    QTest::newRow("last eight cells kept") << QByteArray("\x1bQA1234567890\r") << "|34567890|";
+    QTest::newRow("points take no cell") << QByteArray("\x1bQA1.2.3.4.5.6.7.8.\r") << "|1.2.3.4.5.6.7.8.|";
+    QTest::newRow("leading point") << QByteArray("\x1bQA.5\r") << "|       .5|";
+    QTest::newRow("empty text") << QByteArray("\x1bQA12\r\x1bQA\r") << "|        |";
+    QTest::newRow("no CR yet") << QByteArray("\x1bQA12") << "|        |";
+    QTest::newRow("ESC abandons the text") << QByteArray("\x1bQA12\x1bQA3\r") << "|       3|";
+    QTest::newRow("plain text ignored") << QByteArray("123.95   ") << "|        |";
+    QTest::newRow("literal Hex texts ignored") << QByteArray("Hex$(1B)Hex$(51)Hex$(41)123\r\n") << "|        |";
+    QTest::newRow("lamp price") << QByteArray("\x1bs1") << "|        | PRICE";
+    QTest::newRow("lamp change as byte") << QByteArray("\x1bs\x04") << "|        | CHANGE";
+    QTest::newRow("lamps off") << QByteArray("\x1bs3\x1bs0") << "|        |";
+    QTest::newRow("lamp out of range ignored") << QByteArray("\x1bs2\x1bs9") << "|        | TOTAL";
+    QTest::newRow("text and lamp") << QByteArray("\x1bQA5\r\x1bs2") << "|       5| TOTAL";
+    QTest::newRow("ESC @ clears") << QByteArray("\x1bQA5\r\x1bs2\x1b@") << "|        |";
+    QTest::newRow("CLR clears") << QByteArray("\x1bQA5\r\x0c") << "|        |";
+}
+
+void TestDisplayModel::led8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, state);
+    Led8Model m;
+    m.feed(bytes);
+    QCOMPARE(m.state(), QStringList{state});
+    // The same bytes one at a time give the same state.
+    Led8Model bytewise;
+    for (char c : bytes)
+        bytewise.feed(QByteArrayView(&c, 1));
+    QCOMPARE(bytewise.state(), m.state());
+}
+
+void TestDisplayModel::vfd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("state");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("text at the cursor") << QByteArray("AB") << QStringList{"|AB                  |", kBlankLine} << 0 << 2;
+    QTest::newRow("upper line wraps to the lower")
+        << QByteArray(QByteArray(20, 'x') + "y") << QStringList{"|xxxxxxxxxxxxxxxxxxxx|", "|y                   |"} << 1 << 1;
+    QTest::newRow("lower line wraps to the upper")
+        << QByteArray(QByteArray(40, 'x') + "y") << QStringList{"|yxxxxxxxxxxxxxxxxxxx|", "|xxxxxxxxxxxxxxxxxxxx|"} << 0 << 1;
+    QTest::newRow("CR and LF") << QByteArray("abc\rX\nY") << QStringList{"|Xbc                 |", "| Y                  |"} << 1 << 2;
+    QTest::newRow("BS and HT") << QByteArray("abc\x08\x08Z\x09Q") << QStringList{"|aZcQ                |", kBlankLine} << 0 << 4;
+    QTest::newRow("BS at home goes to the end") << QByteArray("\x08Z") << QStringList{kBlankLine, "|                   Z|"} << 0 << 0;
+    QTest::newRow("HOM") << QByteArray("abc\x0bZ") << QStringList{"|Zbc                 |", kBlankLine} << 0 << 1;
+    QTest::newRow("CLR") << QByteArray("abc\x0c") << QStringList{kBlankLine, kBlankLine} << 0 << 0;
+    QTest::newRow("ESC @") << QByteArray("abc\n\x1b@") << QStringList{kBlankLine, kBlankLine} << 0 << 0;
+    QTest::newRow("US $ moves the cursor") << QByteArray("\x1f$\x05\x02Z") << QStringList{kBlankLine, "|    Z               |"} << 1 << 5;
+    QTest::newRow("US $ out of range ignored") << QByteArray("a\x1f$\x15\x01Z") << QStringList{"|aZ                  |", kBlankLine} << 0 << 2;
+    QTest::newRow("ESC Q A sets the upper line")
+        << QByteArray("xyz\x1bQA123.95\r") << QStringList{"|123.95              |", kBlankLine} << 0 << 3;
+    QTest::newRow("ESC Q B cuts to twenty")
+        << QByteArray("\x1bQB" + QByteArray(25, 'k') + "\r") << QStringList{kBlankLine, "|kkkkkkkkkkkkkkkkkkkk|"} << 0 << 0;
+    QTest::newRow("Windows-1254 letters") << QByteArray("\xC7\xDD\xDE") << QStringList{"|ÇİŞ                 |", kBlankLine} << 0 << 3;
+    QTest::newRow("controls and unassigned bytes ignored")
+        << QByteArray("a\x01\x7f\x81" "b") << QStringList{"|ab                  |", kBlankLine} << 0 << 2;
+    QTest::newRow("double-line test")
+        << QByteArray("ULKER KEK 3,65 TL.  TOPLAM : 12,95 TL.  ")
+        << QStringList{"|ULKER KEK 3,65 TL.  |", "|TOPLAM : 12,95 TL.  |"} << 0 << 0;
+}
+
+void TestDisplayModel::vfd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, state);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    Vfd2x20Model m;
+    m.feed(bytes);
+    QCOMPARE(m.state(), state);
+    QCOMPARE(m.cursorLine(), line);
+    QCOMPARE(m.cursorColumn(), column);
+    Vfd2x20Model bytewise;
+    for (char c : bytes)
+        bytewise.feed(QByteArrayView(&c, 1));
+    QCOMPARE(bytewise.state(), state);
+}
+
+void TestDisplayModel::changeIsReported()
+{
+    Led8Model led;
+    QVERIFY(!led.feed("123"));
+    QVERIFY(!led.feed("\x1bQA5"));
+    QVERIFY(led.feed("\r"));
+    QVERIFY(!led.feed("\x1bQA5\r")); // the same again shows nothing new
+    Vfd2x20Model vfd;
+    QVERIFY(!vfd.feed("\x1b@")); // clearing a blank display
+    QVERIFY(vfd.feed("a"));
+    QVERIFY(!vfd.feed("\r\n")); // the cursor alone is not shown
+    QVERIFY(vfd.feed("\x1b@"));
+}
+
+void TestDisplayModel::hostileInput_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("led8") << "led8";
+    QTest::newRow("vfd2x20") << "vfd2x20";
+}
+
+void TestDisplayModel::hostileInput()
+{
+    QFETCH(QString, model);
+    std::unique_ptr<DisplayModel> m = makeModel(model);
+    QElapsedTimer timer;
+    timer.start();
+    // A very long ESC Q A without CR, then its end.
+    m->feed("\x1bQA");
+    const QByteArray digits(4 << 20, '7');
+    for (int i = 0; i < 4; ++i)
+        m->feed(digits);
+    m->feed("\r");
+    const QString expected = model == u"led8" ? QStringLiteral("|77777777|")
+                                              : QStringLiteral("|77777777777777777777|");
+    QCOMPARE(m->state().first(), expected);
+    // Random bytes of every value in pieces of every size.
+    QRandomGenerator rng(42);
+    QByteArray noise(2 << 20, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(rng.bounded(256));
+    for (qsizetype i = 0; i < noise.size();) {
+        const qsizetype n = std::min<qsizetype>(rng.bounded(1, 5000), noise.size() - i);
+        m->feed(QByteArrayView(noise).sliced(i, n));
+        i += n;
+    }
+    for (const QString &line : m->state())
+        QVERIFY(line.size() <= 40);
+    QVERIFY(timer.elapsed() < 30000);
+}
+
+QTEST_APPLESS_MAIN(TestDisplayModel)
+#include "tst_displaymodel.moc"

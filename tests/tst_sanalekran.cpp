@@ -1,0 +1,205 @@
+#include "display/portmap.h"
+#include "display/testrun.h"
+#include "setup.h"
+#include "support.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace display;
+
+namespace {
+
+const QString kBlank20 = QStringLiteral("|                    |");
+
+// The virtual display, headless, behind a link in the settings folder.
+class VirtualDisplay {
+public:
+    VirtualDisplay(const QString &model, const QString &link) : link_(link)
+    {
+        process_.start(QStringLiteral(SANALEKRAN_PATH),
+                       {QStringLiteral("--headless"), QStringLiteral("--model"), model,
+                        QStringLiteral("--link"), link});
+        if (process_.waitForReadyRead(5000))
+            started_ = process_.readLine().startsWith("sanalekran: ");
+    }
+    ~VirtualDisplay()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    bool started() const { return started_; }
+    QProcess &process() { return process_; }
+
+    // Every state line printed until the line is quiet for idleMs.
+    QStringList lines(int idleMs = 300)
+    {
+        while (process_.waitForReadyRead(idleMs)) {
+        }
+        const QString text = QString::fromUtf8(process_.readAllStandardOutput());
+        printed_ += text.split(u'\n', Qt::SkipEmptyParts);
+        return printed_;
+    }
+
+    // Waits until the last printed lines are `last`.
+    bool waitFor(const QStringList &last, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            process_.waitForReadyRead(50);
+            printed_ += QString::fromUtf8(process_.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            if (printed_.size() >= last.size() && printed_.mid(printed_.size() - last.size()) == last)
+                return true;
+        }
+        return false;
+    }
+    QStringList printed() const { return printed_; }
+
+private:
+    QProcess process_;
+    QString link_;
+    QStringList printed_;
+    bool started_ = false;
+};
+
+// Sends raw bytes through the link, as another program would.
+void sendRaw(const QString &folder, const QByteArray &bytes)
+{
+    MSComm comm(folder);
+    comm.setCommPort(1);
+    comm.setSettings(QStringLiteral("9600,N,8,1"));
+    comm.setPortOpen(true);
+    comm.setOutput(QString::fromLatin1(bytes));
+    comm.setPortOpen(false);
+}
+
+} // namespace
+
+class TestSanalekran : public QObject {
+    Q_OBJECT
+private slots:
+    void layouts_data();
+    void layouts();
+    void linkRemovedOnSigterm();
+    void refusesToReplaceAFile();
+    void storesPortOnlyWhenNone();
+};
+
+void TestSanalekran::layouts_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<QStringList>("state"); // empty: the display does not change
+
+    const QStringList none;
+    const QStringList led[] = {none, none, none, none, {"|   123.95|"}, {"| 123.95  |"},
+                               none, none, none, none, none};
+    for (int t = 0; t < kTestCount; ++t)
+        QTest::addRow("led8 %s", kTests[std::size_t(t)].name) << "led8" << t << led[t];
+
+    const QString upper = QStringLiteral("|123.95              |");
+    const QString hexUpper = QStringLiteral("|Hex$(1B)Hex$(51)Hex$|");
+    const QStringList vfd[] = {
+        {"|ULKER KEK 3,65 TL.  |", "|TOPLAM : 12,95 TL.  |"},
+        {upper, kBlank20},
+        {"|-123.95--           |", kBlank20},
+        {upper, kBlank20},
+        {upper, kBlank20},
+        {upper, kBlank20},
+        {"|Hex$(2E)Hex$(37)Hex$|", "|(37)Hex$(0D)Hex$(37)|"},
+        {hexUpper, "|(41)123.95Hex$(0D)  |"},
+        {hexUpper, "|(41)123.95  Hex$(0D)|"},
+        {hexUpper, "|(41)123.95Hex$(0D)  |"},
+        {hexUpper, "|(41)123.95Hex$(0D)  |"},
+    };
+    for (int t = 0; t < kTestCount; ++t)
+        QTest::addRow("vfd2x20 %s", kTests[std::size_t(t)].name) << "vfd2x20" << t << vfd[t];
+}
+
+void TestSanalekran::layouts()
+{
+    QFETCH(QString, model);
+    QFETCH(int, test);
+    QFETCH(QStringList, state);
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(model, link);
+    QVERIFY(display.started());
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+    QVERIFY(folder.map(1, link));
+
+    MSComm comm(folder.path());
+    const RunResult r = runTest(test, SampleTexts{}, comm, folder.path());
+    QVERIFY2(r.done, qPrintable(r.cause));
+    if (!state.isEmpty()) {
+        QVERIFY2(display.waitFor(state), qPrintable(display.printed().join(u'\n')));
+        return;
+    }
+    // Nothing may change: a lamp sent afterwards is the first change printed.
+    sendRaw(folder.path(), "\x1bs1");
+    QVERIFY2(display.waitFor({"|        | PRICE"}), qPrintable(display.printed().join(u'\n')));
+    QCOMPARE(display.printed(), QStringList{"|        | PRICE"});
+}
+
+void TestSanalekran::linkRemovedOnSigterm()
+{
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    auto display = std::make_unique<VirtualDisplay>(QStringLiteral("led8"), link);
+    QVERIFY(display->started());
+    QVERIFY(QFileInfo(link).isSymLink());
+    const QString device = QFileInfo(link).symLinkTarget();
+    QVERIFY(device.startsWith(u"/dev/pts/"));
+    display->process().terminate(); // SIGTERM
+    QVERIFY(display->process().waitForFinished(5000));
+    QCOMPARE(display->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(display->process().exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(link));
+}
+
+void TestSanalekran::refusesToReplaceAFile()
+{
+    SettingsFolder folder;
+    const QString path = folder.path() + QStringLiteral("/notes.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("mine");
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(SANALEKRAN_PATH), {QStringLiteral("--headless"), QStringLiteral("--link"), path});
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("mine"));
+
+    p.start(QStringLiteral(SANALEKRAN_PATH), {QStringLiteral("--model"), QStringLiteral("lcd")});
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 2);
+}
+
+void TestSanalekran::storesPortOnlyWhenNone()
+{
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const QString said = storeAsPortIfNone(folder.file(), link);
+    const QString port = ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file());
+    QVERIFY2(!port.isEmpty(), qPrintable(said));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
+             QStringLiteral("9600"));
+    QCOMPARE(portDevice(port.toInt(), folder.file()), link);
+    // The number was free: no system port of this machine has it.
+    SettingsFolder empty;
+    QCOMPARE(portDevice(port.toInt(), empty.file()), QString());
+
+    // A stored port is never replaced.
+    SettingsFolder user;
+    QVERIFY(user.store(QStringLiteral("3"), QStringLiteral("19200")));
+    storeAsPortIfNone(user.file(), link);
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), user.file()), QStringLiteral("3"));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("portlar"), QStringLiteral("com3"), user.file()), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSanalekran)
+#include "tst_sanalekran.moc"
