@@ -25,6 +25,14 @@ QStringList lockFiles()
     return QDir(QStringLiteral("/run/lock")).entryList({QStringLiteral("LCK..*")}, QDir::Files);
 }
 
+// The name of the lock file an open of this device takes.
+QString lockName(QString device)
+{
+    if (device.startsWith(u"/dev/"))
+        device.remove(0, 5);
+    return QStringLiteral("LCK..") + device.replace(u'/', u'_');
+}
+
 } // namespace
 
 class TestSerial : public QObject {
@@ -132,7 +140,7 @@ void TestSerial::reopensAfterClose()
         comm.setPortOpen(false);
     }
     QCOMPARE(line.read(3), QByteArray("012"));
-    QVERIFY(lockFiles().filter(QFileInfo(line.slavePath()).fileName()).isEmpty());
+    QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
 }
 
 void TestSerial::customSpeed()
@@ -164,7 +172,10 @@ void TestSerial::refusesWhatIsNoTerminal()
     QFETCH(QString, kind);
     QFETCH(SerialFault, fault);
     SettingsFolder folder;
-    const QString path = folder.path() + u'/' + kind;
+    // A name of its own, so that its lock file could be told from those of
+    // tests running beside this one.
+    const QString name = QFileInfo(folder.path()).fileName() + u'-' + kind;
+    const QString path = folder.path() + u'/' + name;
     const QByteArray content("keep me");
     if (kind == u"file") {
         QFile f(path);
@@ -176,7 +187,6 @@ void TestSerial::refusesWhatIsNoTerminal()
     const int number = kind == u"unmapped" ? 32000 : 7;
     if (kind != u"unmapped")
         QVERIFY(folder.map(number, path));
-    const QStringList locksBefore = lockFiles();
 
     MSComm comm(folder.path());
     comm.setCommPort(number);
@@ -190,7 +200,7 @@ void TestSerial::refusesWhatIsNoTerminal()
     }
     if (kind == u"missing")
         QVERIFY(!QFile::exists(path));
-    QCOMPARE(lockFiles(), locksBefore);
+    QVERIFY(!lockFiles().contains(lockName(path)));
 }
 
 void TestSerial::busyPort()

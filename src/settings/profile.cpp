@@ -164,20 +164,16 @@ bool endsWithLineEnd(QByteArrayView data)
 
 } // namespace
 
-int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallback, char *buffer,
-              int size, const QString &file)
+int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView key,
+                  QByteArrayView fallback, char *buffer, int size)
 {
     if (size < 1 || buffer == nullptr)
         return 0;
     QByteArrayView result = fallback;
-    const std::optional<QByteArray> data = readFile(file);
-    std::vector<Line> lines;
-    if (data) {
-        lines = parse(*data);
-        if (const auto range = findSection(lines, section)) {
-            if (const auto index = findKey(lines, *range, key))
-                result = lines[*index].value;
-        }
+    const std::vector<Line> lines = parse(data);
+    if (const auto range = findSection(lines, section)) {
+        if (const auto index = findKey(lines, *range, key))
+            result = lines[*index].value;
     }
     const int count = int(std::min<qsizetype>(result.size(), size - 1));
     std::memcpy(buffer, result.data(), std::size_t(count));
@@ -185,17 +181,21 @@ int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallbac
     return count;
 }
 
-bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
-                 const QString &file)
+int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallback, char *buffer,
+              int size, const QString &file)
+{
+    const QByteArray data = readFile(file).value_or(QByteArray());
+    return getStringFrom(data, section, key, fallback, buffer, size);
+}
+
+std::optional<QByteArray> withString(QByteArrayView old, QByteArrayView section,
+                                     QByteArrayView key, QByteArrayView value)
 {
     if (!validName(section) || section.contains(']') || !validName(key) || key.contains('=') ||
         key.startsWith('[') || key.startsWith(';') || breaksLine(value)) {
-        return false;
+        return std::nullopt;
     }
-    const std::optional<QByteArray> old = readFile(file);
-    if (!old)
-        return false;
-    QByteArray data = *old;
+    QByteArray data = old.toByteArray();
     const QByteArray entry = key.toByteArray() + '=' + storedValue(value);
 
     const std::vector<Line> lines = parse(data);
@@ -220,11 +220,22 @@ bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView valu
             data.append(kCrLf);
         data.append('[' + section.toByteArray() + ']' + kCrLf + entry + kCrLf);
     }
+    return data;
+}
 
+bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                 const QString &file)
+{
+    const std::optional<QByteArray> old = readFile(file);
+    if (!old)
+        return false;
+    const std::optional<QByteArray> data = withString(*old, section, key, value);
+    if (!data)
+        return false;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    if (out.write(data) != data.size()) {
+    if (out.write(*data) != data->size()) {
         out.cancelWriting();
         return false;
     }

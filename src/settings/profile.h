@@ -4,6 +4,8 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <optional>
+
 // INI access with the contract of the Windows profile routines, so a file
 // edited by hand reads the same on every system. Texts are bytes in the
 // file's code page; the caller converts.
@@ -22,6 +24,13 @@ int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallbac
 // refused.
 bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
                  const QString &file);
+
+// The same two operations on a file's bytes in memory: what getString reads
+// from them, and the bytes writeString would store (nothing when refused).
+int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView key,
+                  QByteArrayView fallback, char *buffer, int size);
+std::optional<QByteArray> withString(QByteArrayView data, QByteArrayView section,
+                                     QByteArrayView key, QByteArrayView value);
 
 // The key names of the first matching section, in file order, duplicates once.
 QByteArrayList keys(QByteArrayView section, const QString &file);
