@@ -7,7 +7,11 @@ function(musteriekrani_target_options target)
         if(MUSTERIEKRANI_WERROR)
             target_compile_options(${target} PRIVATE -Werror)
         endif()
-        if(MUSTERIEKRANI_SANITIZE)
+        if(MUSTERIEKRANI_FUZZ)
+            target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                   -fno-sanitize-recover=all)
+            target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+        elseif(MUSTERIEKRANI_SANITIZE)
             target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                                    -fno-sanitize-recover=all -fno-omit-frame-pointer)
             target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -215,7 +215,7 @@ void TestRun::hangUpInTheMiddle()
     ::waitpid(reader, nullptr, 0);
     QVERIFY(!r.done);
     QCOMPARE(r.fault, std::optional(SerialFault::HangUp));
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!comm.portOpen());
 
     // The same control serves the next run on a fresh line.

@@ -176,7 +176,8 @@ int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView ke
             result = lines[*index].value;
     }
     const int count = int(std::min<qsizetype>(result.size(), size - 1));
-    std::memcpy(buffer, result.data(), std::size_t(count));
+    if (count > 0)
+        std::memcpy(buffer, result.data(), std::size_t(count));
     buffer[count] = '\0';
     return count;
 }

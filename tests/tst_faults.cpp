@@ -1,0 +1,162 @@
+// What happens when things go wrong at the worst moment: a crash during a
+// save, a line that stalls, a port held by another program, a user without
+// rights to the device.
+#include "display/portscan.h"
+#include "display/testrun.h"
+#include "settings/codepage.h"
+#include "support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace display;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList lockFiles()
+{
+    return QDir(QStringLiteral("/run/lock")).entryList({QStringLiteral("LCK..*")}, QDir::Files);
+}
+
+QString lockName(QString device)
+{
+    if (device.startsWith(u"/dev/"))
+        device.remove(0, 5);
+    return QStringLiteral("LCK..") + device.replace(u'/', u'_');
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void crashDuringSave();
+    void stalledLine();
+    void busyPortLeftOutOfScan();
+    void unreadableDevice();
+};
+
+void TestFaults::crashDuringSave()
+{
+    SettingsFolder folder;
+    const QString file = folder.file();
+    const QByteArray head = "; written by hand\r\n[ekran]\r\nmodel = led8\r\n\r\n[ayar]\r\n";
+    const QByteArray tail = "terazihiz=9600\r\n\r\n[portlar]\r\ncom1=/dev/ttyUSB0\r\n";
+    const QByteArray oldContent = head + "teraziport=3\r\n" + tail;
+    const QByteArray newContent = head + "teraziport=10\r\n" + tail;
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(oldContent);
+    }
+    QRandomGenerator rng(2026);
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            for (int n = 0;; ++n)
+                ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"),
+                                   n % 2 ? QStringLiteral("3") : QStringLiteral("10"), file);
+        }
+        const timespec pause{0, long(rng.bounded(0, 3000)) * 1000};
+        ::nanosleep(&pause, nullptr);
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        const QByteArray now = readBytes(file);
+        if (now == oldContent)
+            ++sawOld;
+        else if (now == newContent)
+            ++sawNew;
+        else
+            QFAIL(qPrintable(QStringLiteral("kill %1 left: %2").arg(i).arg(QString::fromLatin1(now))));
+    }
+    // The kills fell both before and after a rename.
+    QVERIFY(sawOld > 0);
+    QVERIFY(sawNew > 0);
+}
+
+void TestFaults::stalledLine()
+{
+    PseudoTerminal line; // whose master never reads
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("115200")));
+    QVERIFY(folder.map(1, line.slavePath()));
+    MSComm comm(folder.path());
+    SampleTexts big;
+    big.toplam2 = QString(30 * 1024, u'8');
+    // The bound is the wire time of the bytes plus a second.
+    const qint64 boundMs = (big.toplam2.size() + 4) * 10 * 1000 / 115200 + 1000;
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult r = runTest(4, big, comm, folder.path());
+    const qint64 took = timer.elapsed();
+    QVERIFY(!r.done);
+    QCOMPARE(r.fault, std::optional(SerialFault::Stalled));
+    QVERIFY2(took >= boundMs - 50 && took < boundMs + 500, qPrintable(QString::number(took)));
+    QVERIFY(!comm.portOpen());
+    QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
+
+    // Once the far side reads again, the same control works on the same line.
+    line.readAll(50);
+    QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
+    QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+}
+
+void TestFaults::busyPortLeftOutOfScan()
+{
+    PseudoTerminal two;
+    PseudoTerminal three;
+    SettingsFolder folder;
+    for (int n = 1; n <= 10; ++n)
+        QVERIFY(folder.map(n, folder.path() + QStringLiteral("/absent")));
+    QVERIFY(folder.map(2, two.slavePath()));
+    QVERIFY(folder.map(3, three.slavePath()));
+    MSComm comm(folder.path());
+    {
+        PortHolder other(three.slavePath());
+        QVERIFY(other.holding());
+        QCOMPARE(scanPorts(comm, QStringLiteral("9600")), QList<int>{2});
+    }
+    QCOMPARE(scanPorts(comm, QStringLiteral("9600")), (QList<int>{2, 3}));
+    QVERIFY(!lockFiles().contains(lockName(two.slavePath())));
+    QVERIFY(!lockFiles().contains(lockName(three.slavePath())));
+}
+
+void TestFaults::unreadableDevice()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+    QVERIFY(folder.map(1, line.slavePath()));
+    QVERIFY(::chmod(QFile::encodeName(line.slavePath()).constData(), 0600) == 0);
+    // As a user outside the device's group. Root may open anything, so the
+    // run happens in a child that drops to "nobody" when this runs as root.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        MSComm comm(folder.path());
+        const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+        ::_exit(r.done ? 101 : r.fault ? int(*r.fault) : 102);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), int(SerialFault::PermissionDenied));
+    QCOMPARE(line.readAll(20), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "tst_faults.moc"
