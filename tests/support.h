@@ -6,6 +6,9 @@
 #include "pseudoterminal.h"
 #include "settings/ayarmodul.h"
 
+#include "display/mscomm.h"
+
+#include <QDir>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,10 +36,52 @@ public:
         return ayarmodul::ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(number),
                                   device, file());
     }
+    // Stores the port and speed and maps the port to the device.
+    bool use(int number, const QString &device, const QString &speed = QStringLiteral("9600")) const
+    {
+        return store(QString::number(number), speed) && map(number, device);
+    }
+    // Maps the ports a scan probes, 1 to 10: the given ones to their devices,
+    // the others to paths where nothing is.
+    bool mapScan(const QList<std::pair<int, QString>> &present) const
+    {
+        for (int n = 1; n <= 10; ++n) {
+            if (!map(n, path() + QStringLiteral("/absent%1").arg(n)))
+                return false;
+        }
+        for (const auto &[n, device] : present) {
+            if (!map(n, device))
+                return false;
+        }
+        return true;
+    }
 
 private:
     QTemporaryDir dir_;
 };
+
+// One pass of the serial control: port, settings, open, one write, close.
+inline void sendPass(display::MSComm &comm, int port, const QString &settings, const QString &text)
+{
+    comm.setCommPort(port);
+    comm.setSettings(settings);
+    comm.setPortOpen(true);
+    comm.setOutput(text);
+    comm.setPortOpen(false);
+}
+
+inline QStringList lockFiles()
+{
+    return QDir(QStringLiteral("/run/lock")).entryList({QStringLiteral("LCK..*")}, QDir::Files);
+}
+
+// The name of the lock file an open of this device takes.
+inline QString lockName(QString device)
+{
+    if (device.startsWith(u"/dev/"))
+        device.remove(0, 5);
+    return QStringLiteral("LCK..") + device.replace(u'/', u'_');
+}
 
 // Another process that holds a device open through QSerialPort (lock file
 // and exclusive mode) until this object goes away.

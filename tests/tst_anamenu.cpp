@@ -204,8 +204,7 @@ void TestAnamenu::buttonsSendTheirLayouts()
     QFETCH(int, test);
     QFETCH(bool, edited);
     PseudoTerminal line;
-    QVERIFY(folder_.store(QStringLiteral("5"), QStringLiteral("9600")));
-    QVERIFY(folder_.map(5, line.slavePath()));
+    QVERIFY(folder_.use(5, line.slavePath()));
     Anamenu w(folder_.path());
     w.show();
     display::SampleTexts texts;

@@ -117,8 +117,7 @@ void TestEkrantest::sendDeliversTest4()
 {
     PseudoTerminal line;
     SettingsFolder folder;
-    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
-    QVERIFY(folder.map(1, line.slavePath()));
+    QVERIFY(folder.use(1, line.slavePath()));
     const CliResult r = cli({QStringLiteral("send"), QStringLiteral("4")}, folder.path());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
@@ -142,10 +141,7 @@ void TestEkrantest::scan()
     PseudoTerminal two;
     PseudoTerminal ten;
     SettingsFolder folder;
-    for (int n = 1; n <= 10; ++n)
-        QVERIFY(folder.map(n, folder.path() + QStringLiteral("/absent%1").arg(n)));
-    QVERIFY(folder.map(2, two.slavePath()));
-    QVERIFY(folder.map(10, ten.slavePath()));
+    QVERIFY(folder.mapScan({{2, two.slavePath()}, {10, ten.slavePath()}}));
     QVERIFY(folder.set(QStringLiteral("terazihiz"), QStringLiteral("9600")));
 
     CliResult r = cli({QStringLiteral("scan")}, folder.path());

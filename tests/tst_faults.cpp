@@ -24,17 +24,7 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList lockFiles()
-{
-    return QDir(QStringLiteral("/run/lock")).entryList({QStringLiteral("LCK..*")}, QDir::Files);
-}
 
-QString lockName(QString device)
-{
-    if (device.startsWith(u"/dev/"))
-        device.remove(0, 5);
-    return QStringLiteral("LCK..") + device.replace(u'/', u'_');
-}
 
 } // namespace
 
@@ -91,8 +81,7 @@ void TestFaults::stalledLine()
 {
     PseudoTerminal line; // whose master never reads
     SettingsFolder folder;
-    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("115200")));
-    QVERIFY(folder.map(1, line.slavePath()));
+    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("115200")));
     MSComm comm(folder.path());
     SampleTexts big;
     big.toplam2 = QString(30 * 1024, u'8');
@@ -119,10 +108,7 @@ void TestFaults::busyPortLeftOutOfScan()
     PseudoTerminal two;
     PseudoTerminal three;
     SettingsFolder folder;
-    for (int n = 1; n <= 10; ++n)
-        QVERIFY(folder.map(n, folder.path() + QStringLiteral("/absent")));
-    QVERIFY(folder.map(2, two.slavePath()));
-    QVERIFY(folder.map(3, three.slavePath()));
+    QVERIFY(folder.mapScan({{2, two.slavePath()}, {3, three.slavePath()}}));
     MSComm comm(folder.path());
     {
         PortHolder other(three.slavePath());
@@ -138,8 +124,7 @@ void TestFaults::unreadableDevice()
 {
     PseudoTerminal line;
     SettingsFolder folder;
-    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
-    QVERIFY(folder.map(1, line.slavePath()));
+    QVERIFY(folder.use(1, line.slavePath()));
     QVERIFY(::chmod(QFile::encodeName(line.slavePath()).constData(), 0600) == 0);
     // As a user outside the device's group. Root may open anything, so the
     // run happens in a child that drops to "nobody" when this runs as root.

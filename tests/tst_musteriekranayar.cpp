@@ -168,10 +168,7 @@ void TestMusteriEkranAyar::scanFindsPorts2And10()
     PseudoTerminal two;
     PseudoTerminal ten;
     SettingsFolder folder;
-    for (int n = 1; n <= 10; ++n)
-        QVERIFY(folder.map(n, folder.path() + QStringLiteral("/absent%1").arg(n)));
-    QVERIFY(folder.map(2, two.slavePath()));
-    QVERIFY(folder.map(10, ten.slavePath()));
+    QVERIFY(folder.mapScan({{2, two.slavePath()}, {10, ten.slavePath()}}));
     QVERIFY(folder.store(QStringLiteral("7"), QStringLiteral("9600")));
     Screen s(folder.path());
     QVERIFY(QTest::qWaitForWindowActive(s.w));
@@ -209,9 +206,7 @@ void TestMusteriEkranAyar::scanUsesChosenSpeedAndSendsNothing()
 {
     PseudoTerminal one;
     SettingsFolder folder;
-    for (int n = 2; n <= 10; ++n)
-        QVERIFY(folder.map(n, folder.path() + QStringLiteral("/absent")));
-    QVERIFY(folder.map(1, one.slavePath()));
+    QVERIFY(folder.mapScan({{1, one.slavePath()}}));
     Screen s(folder.path());
     s.speeds->setCurrentIndex(0); // chosen, not saved
     QCOMPARE(answerMessages([&] { s.button("Command2")->click(); }).size(), 1);

@@ -67,11 +67,7 @@ private:
 void sendRaw(const QString &folder, const QByteArray &bytes)
 {
     MSComm comm(folder);
-    comm.setCommPort(1);
-    comm.setSettings(QStringLiteral("9600,N,8,1"));
-    comm.setPortOpen(true);
-    comm.setOutput(QString::fromLatin1(bytes));
-    comm.setPortOpen(false);
+    sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QString::fromLatin1(bytes));
 }
 
 } // namespace
@@ -126,8 +122,7 @@ void TestSanalekran::layouts()
     const QString link = folder.path() + QStringLiteral("/ekran.tty");
     VirtualDisplay display(model, link);
     QVERIFY(display.started());
-    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
-    QVERIFY(folder.map(1, link));
+    QVERIFY(folder.use(1, link));
 
     MSComm comm(folder.path());
     const RunResult r = runTest(test, SampleTexts{}, comm, folder.path());

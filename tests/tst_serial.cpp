@@ -20,18 +20,7 @@ std::optional<SerialFault> faultOf(Step step)
     return std::nullopt;
 }
 
-QStringList lockFiles()
-{
-    return QDir(QStringLiteral("/run/lock")).entryList({QStringLiteral("LCK..*")}, QDir::Files);
-}
 
-// The name of the lock file an open of this device takes.
-QString lockName(QString device)
-{
-    if (device.startsWith(u"/dev/"))
-        device.remove(0, 5);
-    return QStringLiteral("LCK..") + device.replace(u'/', u'_');
-}
 
 } // namespace
 
@@ -132,13 +121,8 @@ void TestSerial::reopensAfterClose()
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
     MSComm comm(folder.path());
-    for (int i = 0; i < 3; ++i) {
-        comm.setCommPort(1);
-        comm.setSettings(QStringLiteral("9600,N,8,1"));
-        comm.setPortOpen(true);
-        comm.setOutput(QString::number(i));
-        comm.setPortOpen(false);
-    }
+    for (int i = 0; i < 3; ++i)
+        sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QString::number(i));
     QCOMPARE(line.read(3), QByteArray("012"));
     QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
 }
@@ -149,11 +133,7 @@ void TestSerial::customSpeed()
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
     MSComm comm(folder.path());
-    comm.setCommPort(1);
-    comm.setSettings(QStringLiteral("120,N,8,1"));
-    comm.setPortOpen(true);
-    comm.setOutput(QStringLiteral("x"));
-    comm.setPortOpen(false);
+    sendPass(comm, 1, QStringLiteral("120,N,8,1"), QStringLiteral("x"));
     QCOMPARE(line.read(1), QByteArray("x"));
 }
 
@@ -236,11 +216,7 @@ void TestSerial::failedStepClosesThePort()
     QCOMPARE(faultOf([&] { comm.setSettings(QString()); }), std::optional(SerialFault::BadSettings));
     QVERIFY(!comm.portOpen());
     // The next pass on the same control works.
-    comm.setCommPort(1);
-    comm.setSettings(QStringLiteral("9600,N,8,1"));
-    comm.setPortOpen(true);
-    comm.setOutput(QStringLiteral("ok"));
-    comm.setPortOpen(false);
+    sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QStringLiteral("ok"));
     QCOMPARE(line.read(2), QByteArray("ok"));
 }
 

@@ -54,8 +54,7 @@ void TestRun::everyLayoutReachesTheLine()
     QFETCH(SampleTexts, texts);
     PseudoTerminal line;
     SettingsFolder folder;
-    QVERIFY(folder.store(QStringLiteral("4"), QStringLiteral("9600")));
-    QVERIFY(folder.map(4, line.slavePath()));
+    QVERIFY(folder.use(4, line.slavePath()));
     MSComm comm(folder.path());
     const RunResult r = runTest(test, texts, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));
@@ -69,8 +68,7 @@ void TestRun::test4WithStoredPort()
 {
     PseudoTerminal line;
     SettingsFolder folder;
-    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
-    QVERIFY(folder.map(1, line.slavePath()));
+    QVERIFY(folder.use(1, line.slavePath()));
     MSComm comm(folder.path());
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QCOMPARE(line.read(10), QByteArray::fromHex("1B5141313233 2E39350D"));
@@ -179,8 +177,7 @@ void TestRun::busyPort()
 {
     PseudoTerminal line;
     SettingsFolder folder;
-    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
-    QVERIFY(folder.map(1, line.slavePath()));
+    QVERIFY(folder.use(1, line.slavePath()));
     PortHolder other(line.slavePath());
     QVERIFY(other.holding());
     MSComm comm(folder.path());

@@ -81,10 +81,7 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
     connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
             &QPushButton::clicked, this, &Anamenu::vkCommand1Click);
 
-    for (std::size_t i = 1; i < std::size(kFocusOrder); ++i)
-        setTabOrder(c.value(QString::fromUtf8(kFocusOrder[i - 1])),
-                    c.value(QString::fromUtf8(kFocusOrder[i])));
-    c.value(QString::fromUtf8(kFocusOrder[0]))->setFocus();
+    setFocusOrder(c, kFocusOrder);
 }
 
 Anamenu::~Anamenu()

@@ -105,6 +105,14 @@ QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> 
     return byName;
 }
 
+void setFocusOrder(const QHash<QString, QWidget *> &controls, std::span<const char *const> order)
+{
+    auto control = [&](const char *name) { return controls.value(QString::fromUtf8(name)); };
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(control(order[i - 1]), control(order[i]));
+    control(order.front())->setFocus();
+}
+
 void setClientSize(QWidget *form, int widthTwips, int heightTwips)
 {
     form->setFixedSize(px(widthTwips), px(heightTwips));

@@ -49,6 +49,9 @@ struct Control {
 // returns them by name.
 QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> table);
 
+// Chains the named controls in this focus order and gives the first the focus.
+void setFocusOrder(const QHash<QString, QWidget *> &controls, std::span<const char *const> order);
+
 // The form's client area in pixels.
 void setClientSize(QWidget *form, int widthTwips, int heightTwips);
 

@@ -76,10 +76,7 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
             &QPushButton::clicked, this, &QWidget::close);
 
-    for (std::size_t i = 1; i < std::size(kFocusOrder); ++i)
-        setTabOrder(c.value(QString::fromUtf8(kFocusOrder[i - 1])),
-                    c.value(QString::fromUtf8(kFocusOrder[i])));
-    c.value(QString::fromUtf8(kFocusOrder[0]))->setFocus();
+    setFocusOrder(c, kFocusOrder);
 
     load();
 }
