@@ -35,8 +35,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-template <typename F>
-double medianMicros(int runs, F &&f, PseudoTerminal *drain = nullptr)
+template <typename F> double medianMicros(int runs, F &&f, PseudoTerminal *drain = nullptr)
 {
     std::vector<double> times;
     times.reserve(std::size_t(runs));
@@ -91,10 +90,12 @@ int main(int argc, char *argv[])
     const QString file = ayarmodul::ayaryolu(dir.path());
     PseudoTerminal line;
     PseudoTerminal second;
-    ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("1"), file);
-    ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QString::number(kSpeed), file);
+    ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("1"),
+                       file);
+    ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QString::number(kSpeed),
+                       file);
     for (int n = 1; n <= 10; ++n) {
-        const QString device = n == 1 ? line.slavePath()
+        const QString device = n == 1   ? line.slavePath()
                                : n == 7 ? second.slavePath()
                                         : dir.path() + QStringLiteral("/absent%1").arg(n);
         ayarmodul::ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(n), device, file);
@@ -105,14 +106,20 @@ int main(int argc, char *argv[])
     const QByteArray device = QFile::encodeName(line.slavePath());
     for (int test : {4, 6}) {
         const QByteArray bytes = message(test);
-        const double run = medianMicros(kRuns, [&] {
-            if (!display::runTest(test, display::SampleTexts{}, comm, dir.path()).done)
-                qFatal("run failed");
-        }, &line);
-        const double raw = medianMicros(kRuns, [&] {
-            if (!rawRun(device, bytes))
-                qFatal("raw run failed");
-        }, &line);
+        const double run = medianMicros(
+            kRuns,
+            [&] {
+                if (!display::runTest(test, display::SampleTexts{}, comm, dir.path()).done)
+                    qFatal("run failed");
+            },
+            &line);
+        const double raw = medianMicros(
+            kRuns,
+            [&] {
+                if (!rawRun(device, bytes))
+                    qFatal("raw run failed");
+            },
+            &line);
         const double wireMicros = double(bytes.size()) * 10 * 1e6 / kSpeed;
         const QByteArray suffix = ".test" + QByteArray::number(test);
         print(out, ("run_us" + suffix).constData(), run);
@@ -138,7 +145,8 @@ int main(int argc, char *argv[])
     print(out, "scan_raw_us", scanRaw);
 
     // The window program's start: process start to main window shown.
-    const QString startup = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup");
+    const QString startup =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup");
     std::vector<double> starts;
     double rss = 0;
     for (int i = 0; i < kStarts; ++i) {

@@ -96,7 +96,8 @@ int testArgument(const Options &o)
     expectPositional(o, 1);
     const int test = display::testByName(o.positional[0]);
     if (test < 0)
-        throw UsageError{QStringLiteral("unknown test \"%1\" (cift or 1 to 10)").arg(o.positional[0])};
+        throw UsageError{
+            QStringLiteral("unknown test \"%1\" (cift or 1 to 10)").arg(o.positional[0])};
     return test;
 }
 
@@ -152,16 +153,18 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const Options o = parseOptions(rest, {QStringLiteral("hiz")});
             expectPositional(o, 0);
             const QString file = ayarmodul::ayaryolu(settingsFolder);
-            const QString speed =
-                o.speed.value_or(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file));
+            const QString speed = o.speed.value_or(
+                ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file));
             display::MSComm comm(settingsFolder);
             for (int n : display::scanPorts(comm, speed))
-                out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder)) << '\n';
+                out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder))
+                    << '\n';
             return kDone;
         }
         if (command == u"ports") {
             expectPositional(parseOptions(rest, {}), 0);
-            for (const display::PortEntry &p : display::portMap(ayarmodul::ayaryolu(settingsFolder))) {
+            for (const display::PortEntry &p :
+                 display::portMap(ayarmodul::ayaryolu(settingsFolder))) {
                 out << p.number << ' ' << p.device;
                 if (!p.description.isEmpty())
                     out << " \u2014 " << p.description;

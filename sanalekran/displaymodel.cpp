@@ -209,9 +209,7 @@ bool Vfd2x20Model::feed(QByteArrayView bytes)
                 text_ += decoded.isPrint() ? decoded : QChar(u' ');
             }
             break;
-        case Parse::Us:
-            parse_ = c == '$' ? Parse::UsX : c == ESC ? Parse::Esc : Parse::Idle;
-            break;
+        case Parse::Us: parse_ = c == '$' ? Parse::UsX : c == ESC ? Parse::Esc : Parse::Idle; break;
         case Parse::UsX:
             usColumn_ = static_cast<unsigned char>(c);
             parse_ = Parse::UsY;

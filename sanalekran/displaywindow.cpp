@@ -43,7 +43,8 @@ DisplayWindow::DisplayWindow(const QString &model, const QString &device, const 
     views_ = new QStackedWidget(this);
     views_->addWidget(new LedView(led_, views_));
     views_->addWidget(new VfdView(vfd_, views_));
-    connect(modelSwitch_, &QComboBox::currentIndexChanged, views_, &QStackedWidget::setCurrentIndex);
+    connect(modelSwitch_, &QComboBox::currentIndexChanged, views_,
+            &QStackedWidget::setCurrentIndex);
     modelSwitch_->setCurrentIndex(std::max(0, modelSwitch_->findData(model)));
 
     log_ = new QPlainTextEdit(this);

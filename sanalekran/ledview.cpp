@@ -26,13 +26,13 @@ void drawDigit(QPainter &p, const QRectF &r, quint8 lit, bool point)
     const qreal x = r.left() + t;
     const qreal y = r.top();
     const QRectF bars[7] = {
-        {x, y, w, t},                   // a
-        {x + w, y + t, t, h},           // b
-        {x + w, y + 2 * t + h, t, h},   // c
-        {x, y + 2 * (t + h), w, t},     // d
-        {x - t, y + 2 * t + h, t, h},   // e
-        {x - t, y + t, t, h},           // f
-        {x, y + t + h, w, t},           // g
+        {x, y, w, t},                 // a
+        {x + w, y + t, t, h},         // b
+        {x + w, y + 2 * t + h, t, h}, // c
+        {x, y + 2 * (t + h), w, t},   // d
+        {x - t, y + 2 * t + h, t, h}, // e
+        {x - t, y + t, t, h},         // f
+        {x, y + t + h, w, t},         // g
     };
     for (int s = 0; s < 7; ++s)
         p.fillRect(bars[s].adjusted(1, 1, -1, -1), (lit >> s) & 1 ? kLit : kDark);
@@ -61,7 +61,8 @@ void LedView::paintEvent(QPaintEvent *)
     const qreal cellWidth = width() / qreal(Led8Model::kCells);
     const qreal digitHeight = height() * 0.62;
     for (int i = 0; i < Led8Model::kCells; ++i) {
-        const QRectF r(i * cellWidth + cellWidth * 0.18, height() * 0.08, cellWidth * 0.58, digitHeight);
+        const QRectF r(i * cellWidth + cellWidth * 0.18, height() * 0.08, cellWidth * 0.58,
+                       digitHeight);
         drawDigit(p, r, segments(model_.cell(i)), model_.point(i));
     }
     static const char *const names[] = {"PRICE", "TOTAL", "COLLECT", "CHANGE"};

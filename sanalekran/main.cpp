@@ -101,7 +101,8 @@ int main(int argc, char *argv[])
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return 1;
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(), &QCoreApplication::quit);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(),
+                     &QCoreApplication::quit);
     struct sigaction action {};
     action.sa_handler = onSignal;
     for (int s : {SIGINT, SIGTERM, SIGHUP})

@@ -19,12 +19,15 @@ QString storeAsPortIfNone(const QString &settingsFile, const QString &link)
         if (!display::portDevice(n, settingsFile).isEmpty())
             continue;
         const bool ok =
-            ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(n), link, settingsFile) &&
+            ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(n), link,
+                    settingsFile) &&
             ayaryaz(ayar, QStringLiteral("teraziport"), QString::number(n), settingsFile) &&
             ayaryaz(ayar, QStringLiteral("terazihiz"), QStringLiteral("9600"), settingsFile);
         if (!ok)
             return QStringLiteral("could not write %1").arg(settingsFile);
-        return QStringLiteral("stored port %1 (the virtual display) at 9600 in %2").arg(n).arg(settingsFile);
+        return QStringLiteral("stored port %1 (the virtual display) at 9600 in %2")
+            .arg(n)
+            .arg(settingsFile);
     }
     return QStringLiteral("no free port number; nothing stored");
 }

@@ -3,8 +3,8 @@
 #include "display/layouts.h"
 #include "displaywindow.h"
 #include "screens/anamenu.h"
-#include "settings/codepage.h"
 #include "screens/mesaj.h"
+#include "settings/codepage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +37,9 @@ int main(int argc, char *argv[])
         for (const QString &text : display::layoutWrites(tests[i], display::SampleTexts{}))
             window.receive(codepage::encode(text));
         app.processEvents();
-        ok = ok && window.grab().save(out + QStringLiteral("/sanalekran-%1.png").arg(QLatin1StringView(models[i])));
+        ok =
+            ok && window.grab().save(
+                      out + QStringLiteral("/sanalekran-%1.png").arg(QLatin1StringView(models[i])));
     }
     return ok ? 0 : 1;
 }

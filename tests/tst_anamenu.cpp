@@ -114,16 +114,20 @@ void TestAnamenu::geometry()
     QVERIFY(c);
     QCOMPARE(rectOf(c), rect);
     const bool inFrame = name != u"Frame2" && name != u"vkCommand1" && name != u"Command2";
-    QCOMPARE(c->parentWidget()->objectName(), inFrame ? QStringLiteral("Frame2") : QStringLiteral("anamenu"));
+    QCOMPARE(c->parentWidget()->objectName(),
+             inFrame ? QStringLiteral("Frame2") : QStringLiteral("anamenu"));
 }
 
 void TestAnamenu::looks()
 {
     Anamenu w(folder_.path());
     QCOMPARE(w.windowTitle(), QString());
-    QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(), QStringLiteral("MÜŞTERİ EKRANI TESTİ"));
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"))->text(), QStringLiteral("ULKER KEK 3,65 TL."));
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("toplam"))->text(), QStringLiteral("TOPLAM : 12,95 TL."));
+    QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
+             QStringLiteral("MÜŞTERİ EKRANI TESTİ"));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"))->text(),
+             QStringLiteral("ULKER KEK 3,65 TL."));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("toplam"))->text(),
+             QStringLiteral("TOPLAM : 12,95 TL."));
     auto *toplam2 = w.findChild<QLineEdit *>(QStringLiteral("toplam2"));
     QCOMPARE(toplam2->text(), QStringLiteral("123.95"));
     QVERIFY(toplam2->alignment() & Qt::AlignHCenter);
@@ -136,9 +140,11 @@ void TestAnamenu::looks()
     }
     QVERIFY(button(&w, "vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
     QVERIFY(button(&w, "Command2")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
-    QVERIFY(button(&w, "musteriekrani1")->styleSheet().contains(QStringLiteral("rgb(255, 192, 128)")));
+    QVERIFY(
+        button(&w, "musteriekrani1")->styleSheet().contains(QStringLiteral("rgb(255, 192, 128)")));
     QCOMPARE(button(&w, "Command2")->text(), QStringLiteral("MÜŞTERİ EKRAN AYARLARI"));
-    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(),
+             QStringLiteral("Tahoma"));
 
     // The tall double-line button wraps its caption inside itself.
     QPushButton *tall = button(&w, "musteriekrani1");
@@ -162,9 +168,10 @@ void TestAnamenu::focusOrder()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
     const QStringList expected = {
-        "vkCommand1", "Command2", "musteriakrani", "toplam", "musteriekrani2", "musteriekrani1",
-        "toplam2", "musteriekrani3", "musteriekrani4", "musteriekrani5", "musteriekrani6",
-        "musteriekrani7", "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11"};
+        "vkCommand1",     "Command2",       "musteriakrani",   "toplam",
+        "musteriekrani2", "musteriekrani1", "toplam2",         "musteriekrani3",
+        "musteriekrani4", "musteriekrani5", "musteriekrani6",  "musteriekrani7",
+        "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11"};
     QCOMPARE(focusChain(button(&w, "vkCommand1")), expected);
     // Tab walks the same way.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -176,7 +183,8 @@ void TestAnamenu::nothingReadAtStart()
     QVERIFY(folder_.store(QStringLiteral("1"), QStringLiteral("9600")));
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     QVERIFY(fd >= 0);
-    QVERIFY(::inotify_add_watch(fd, QFile::encodeName(folder_.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+    QVERIFY(::inotify_add_watch(fd, QFile::encodeName(folder_.path()).constData(),
+                                IN_OPEN | IN_ACCESS) >= 0);
     {
         Anamenu w(folder_.path());
         w.show();
@@ -219,8 +227,9 @@ void TestAnamenu::buttonsSendTheirLayouts()
         QTest::keyClicks(t2, texts.toplam2);
     }
     const QList<SeenMessage> seen = answerMessages([&] {
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(test + 1)),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(test + 1)),
+            Qt::LeftButton);
     });
     QCOMPARE(seen.size(), 0);
     QCOMPARE(w.ayarEkrani(), nullptr);

@@ -28,13 +28,15 @@ void TestDisplayModel::led8_data()
     QTest::newRow("minus and blank") << QByteArray("\x1bQA-1 2\r") << "|    -1 2|";
     QTest::newRow("other characters blank") << QByteArray("\x1bQAab7\r") << "|       7|";
     QTest::newRow("last eight cells kept") << QByteArray("\x1bQA1234567890\r") << "|34567890|";
-    QTest::newRow("points take no cell") << QByteArray("\x1bQA1.2.3.4.5.6.7.8.\r") << "|1.2.3.4.5.6.7.8.|";
+    QTest::newRow("points take no cell")
+        << QByteArray("\x1bQA1.2.3.4.5.6.7.8.\r") << "|1.2.3.4.5.6.7.8.|";
     QTest::newRow("leading point") << QByteArray("\x1bQA.5\r") << "|       .5|";
     QTest::newRow("empty text") << QByteArray("\x1bQA12\r\x1bQA\r") << "|        |";
     QTest::newRow("no CR yet") << QByteArray("\x1bQA12") << "|        |";
     QTest::newRow("ESC abandons the text") << QByteArray("\x1bQA12\x1bQA3\r") << "|       3|";
     QTest::newRow("plain text ignored") << QByteArray("123.95   ") << "|        |";
-    QTest::newRow("literal Hex texts ignored") << QByteArray("Hex$(1B)Hex$(51)Hex$(41)123\r\n") << "|        |";
+    QTest::newRow("literal Hex texts ignored")
+        << QByteArray("Hex$(1B)Hex$(51)Hex$(41)123\r\n") << "|        |";
     QTest::newRow("lamp price") << QByteArray("\x1bs1") << "|        | PRICE";
     QTest::newRow("lamp change as byte") << QByteArray("\x1bs\x04") << "|        | CHANGE";
     QTest::newRow("lamps off") << QByteArray("\x1bs3\x1bs0") << "|        |";
@@ -64,26 +66,45 @@ void TestDisplayModel::vfd_data()
     QTest::addColumn<QStringList>("state");
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
-    QTest::newRow("text at the cursor") << QByteArray("AB") << QStringList{"|AB                  |", kBlankLine} << 0 << 2;
+    QTest::newRow("text at the cursor")
+        << QByteArray("AB") << QStringList{"|AB                  |", kBlankLine} << 0 << 2;
     QTest::newRow("upper line wraps to the lower")
-        << QByteArray(QByteArray(20, 'x') + "y") << QStringList{"|xxxxxxxxxxxxxxxxxxxx|", "|y                   |"} << 1 << 1;
+        << QByteArray(QByteArray(20, 'x') + "y")
+        << QStringList{"|xxxxxxxxxxxxxxxxxxxx|", "|y                   |"} << 1 << 1;
     QTest::newRow("lower line wraps to the upper")
-        << QByteArray(QByteArray(40, 'x') + "y") << QStringList{"|yxxxxxxxxxxxxxxxxxxx|", "|xxxxxxxxxxxxxxxxxxxx|"} << 0 << 1;
-    QTest::newRow("CR and LF") << QByteArray("abc\rX\nY") << QStringList{"|Xbc                 |", "| Y                  |"} << 1 << 2;
-    QTest::newRow("BS and HT") << QByteArray("abc\x08\x08Z\x09Q") << QStringList{"|aZcQ                |", kBlankLine} << 0 << 4;
-    QTest::newRow("BS at home goes to the end") << QByteArray("\x08Z") << QStringList{kBlankLine, "|                   Z|"} << 0 << 0;
-    QTest::newRow("HOM") << QByteArray("abc\x0bZ") << QStringList{"|Zbc                 |", kBlankLine} << 0 << 1;
+        << QByteArray(QByteArray(40, 'x') + "y")
+        << QStringList{"|yxxxxxxxxxxxxxxxxxxx|", "|xxxxxxxxxxxxxxxxxxxx|"} << 0 << 1;
+    QTest::newRow("CR and LF") << QByteArray("abc\rX\nY")
+                               << QStringList{"|Xbc                 |", "| Y                  |"}
+                               << 1 << 2;
+    QTest::newRow("BS and HT") << QByteArray("abc\x08\x08Z\x09Q")
+                               << QStringList{"|aZcQ                |", kBlankLine} << 0 << 4;
+    QTest::newRow("BS at home goes to the end")
+        << QByteArray("\x08Z") << QStringList{kBlankLine, "|                   Z|"} << 0 << 0;
+    QTest::newRow("HOM") << QByteArray("abc\x0bZ")
+                         << QStringList{"|Zbc                 |", kBlankLine} << 0 << 1;
     QTest::newRow("CLR") << QByteArray("abc\x0c") << QStringList{kBlankLine, kBlankLine} << 0 << 0;
-    QTest::newRow("ESC @") << QByteArray("abc\n\x1b@") << QStringList{kBlankLine, kBlankLine} << 0 << 0;
-    QTest::newRow("US $ moves the cursor") << QByteArray("\x1f$\x05\x02Z") << QStringList{kBlankLine, "|    Z               |"} << 1 << 5;
-    QTest::newRow("US $ out of range ignored") << QByteArray("a\x1f$\x15\x01Z") << QStringList{"|aZ                  |", kBlankLine} << 0 << 2;
+    QTest::newRow("ESC @") << QByteArray("abc\n\x1b@") << QStringList{kBlankLine, kBlankLine} << 0
+                           << 0;
+    QTest::newRow("US $ moves the cursor")
+        << QByteArray("\x1f$\x05\x02Z") << QStringList{kBlankLine, "|    Z               |"} << 1
+        << 5;
+    QTest::newRow("US $ out of range ignored")
+        << QByteArray("a\x1f$\x15\x01Z") << QStringList{"|aZ                  |", kBlankLine} << 0
+        << 2;
     QTest::newRow("ESC Q A sets the upper line")
-        << QByteArray("xyz\x1bQA123.95\r") << QStringList{"|123.95              |", kBlankLine} << 0 << 3;
+        << QByteArray("xyz\x1bQA123.95\r") << QStringList{"|123.95              |", kBlankLine} << 0
+        << 3;
     QTest::newRow("ESC Q B cuts to twenty")
-        << QByteArray("\x1bQB" + QByteArray(25, 'k') + "\r") << QStringList{kBlankLine, "|kkkkkkkkkkkkkkkkkkkk|"} << 0 << 0;
-    QTest::newRow("Windows-1254 letters") << QByteArray("\xC7\xDD\xDE") << QStringList{"|ÇİŞ                 |", kBlankLine} << 0 << 3;
+        << QByteArray("\x1bQB" + QByteArray(25, 'k') + "\r")
+        << QStringList{kBlankLine, "|kkkkkkkkkkkkkkkkkkkk|"} << 0 << 0;
+    QTest::newRow("Windows-1254 letters")
+        << QByteArray("\xC7\xDD\xDE") << QStringList{"|ÇİŞ                 |", kBlankLine} << 0
+        << 3;
     QTest::newRow("controls and unassigned bytes ignored")
-        << QByteArray("a\x01\x7f\x81" "b") << QStringList{"|ab                  |", kBlankLine} << 0 << 2;
+        << QByteArray("a\x01\x7f\x81"
+                      "b")
+        << QStringList{"|ab                  |", kBlankLine} << 0 << 2;
     QTest::newRow("double-line test")
         << QByteArray("ULKER KEK 3,65 TL.  TOPLAM : 12,95 TL.  ")
         << QStringList{"|ULKER KEK 3,65 TL.  |", "|TOPLAM : 12,95 TL.  |"} << 0 << 0;
@@ -139,8 +160,8 @@ void TestDisplayModel::hostileInput()
     for (int i = 0; i < 4; ++i)
         m->feed(digits);
     m->feed("\r");
-    const QString expected = model == u"led8" ? QStringLiteral("|77777777|")
-                                              : QStringLiteral("|77777777777777777777|");
+    const QString expected =
+        model == u"led8" ? QStringLiteral("|77777777|") : QStringLiteral("|77777777777777777777|");
     QCOMPARE(m->state().first(), expected);
     // Random bytes of every value in pieces of every size.
     QRandomGenerator rng(42);

@@ -56,10 +56,10 @@ void TestEkrantest::show_data()
     QTest::newRow("4") << QStringList{"show", "4"} << "1B 51 41 31 32 33 2E 39 35 0D\n";
     QTest::newRow("10") << QStringList{"show", "10"}
                         << qa + "\n31 32 33 2E 39 35\n" + H0D + " 20\n";
-    QTest::newRow("10 empty toplam2") << QStringList{"show", "10", "--toplam2", ""}
-                                      << qa + "\n\n" + H0D + " 20\n";
-    QTest::newRow("option with equals") << QStringList{"show", "2", "--toplam2=7"}
-                                        << "2D 37 2D 2D 2D 2D 2D 2D 2D\n";
+    QTest::newRow("10 empty toplam2")
+        << QStringList{"show", "10", "--toplam2", ""} << qa + "\n\n" + H0D + " 20\n";
+    QTest::newRow("option with equals")
+        << QStringList{"show", "2", "--toplam2=7"} << "2D 37 2D 2D 2D 2D 2D 2D 2D\n";
     QTest::newRow("texts") << QStringList{"show", "cift", "--musteriakrani", "A", "--toplam", "İ"}
                            << "41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n"
                               "DD 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n";

@@ -24,8 +24,6 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-
-
 } // namespace
 
 class TestFaults : public QObject {
@@ -70,7 +68,8 @@ void TestFaults::crashDuringSave()
         else if (now == newContent)
             ++sawNew;
         else
-            QFAIL(qPrintable(QStringLiteral("kill %1 left: %2").arg(i).arg(QString::fromLatin1(now))));
+            QFAIL(qPrintable(
+                QStringLiteral("kill %1 left: %2").arg(i).arg(QString::fromLatin1(now))));
     }
     // The kills fell both before and after a rename.
     QVERIFY(sawOld > 0);

@@ -157,13 +157,16 @@ void TestLayouts::alandoldur_data()
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("expected");
     const QString longText(300, u'x');
-    QTest::newRow("short, blank filler") << QStringLiteral("ab") << 1 << QStringLiteral("ab       ");
-    QTest::newRow("dash filler to width 9") << QStringLiteral("-1") << 2 << QStringLiteral("-1-------");
+    QTest::newRow("short, blank filler")
+        << QStringLiteral("ab") << 1 << QStringLiteral("ab       ");
+    QTest::newRow("dash filler to width 9")
+        << QStringLiteral("-1") << 2 << QStringLiteral("-1-------");
     QTest::newRow("width 8 of 9 fillers") << QString() << 3 << QStringLiteral("        ");
     QTest::newRow("long text cut") << longText << 0 << QString(20, u'x');
     QTest::newRow("exact width") << QStringLiteral("12345678") << 3 << QStringLiteral("12345678");
     // A character outside the basic plane is one character, as it is one byte on the line.
-    QTest::newRow("astral") << QStringLiteral("a\U0001F600b") << 3 << QStringLiteral("a\U0001F600b     ");
+    QTest::newRow("astral") << QStringLiteral("a\U0001F600b") << 3
+                            << QStringLiteral("a\U0001F600b     ");
 }
 
 void TestLayouts::alandoldur()

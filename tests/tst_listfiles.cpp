@@ -73,7 +73,8 @@ void TestListFiles::saveThenLoad_data()
     QTest::newRow("quoted comma stays one item")
         << QStringList{"\"a,b\"", "c"} << QByteArray("\"a,b\"\r\nc\r\n") << QStringList{"a,b", "c"};
     QTest::newRow("Turkish in Windows-1254")
-        << QStringList{"İŞ", "ğü"} << QByteArray("\xDD\xDE\r\n\xF0\xFC\r\n") << QStringList{"İŞ", "ğü"};
+        << QStringList{"İŞ", "ğü"} << QByteArray("\xDD\xDE\r\n\xF0\xFC\r\n")
+        << QStringList{"İŞ", "ğü"};
     QTest::newRow("empty item and blanks kept")
         << QStringList{"", " a "} << QByteArray("\r\n a \r\n") << QStringList{"", " a "};
 }
@@ -99,16 +100,19 @@ void TestListFiles::fields_data()
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("CR") << QByteArray("a\rb") << QStringList{"a", "b"};
-    QTest::newRow("empty line in the middle") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+    QTest::newRow("empty line in the middle")
+        << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
     QTest::newRow("trailing comma") << QByteArray("a,\r\n") << QStringList{"a", ""};
     QTest::newRow("lone comma") << QByteArray(",") << QStringList{"", ""};
     QTest::newRow("quoted line end") << QByteArray("\"a\r\nb\",c") << QStringList{"a\r\nb", "c"};
-    QTest::newRow("quote open to the end") << QByteArray("x,\"abc,d\r\n") << QStringList{"x", "abc,d\r\n"};
+    QTest::newRow("quote open to the end")
+        << QByteArray("x,\"abc,d\r\n") << QStringList{"x", "abc,d\r\n"};
     QTest::newRow("text after closing quote") << QByteArray("\"a\"b,c") << QStringList{"ab", "c"};
     QTest::newRow("quote inside a field") << QByteArray("a\"b,c") << QStringList{"a\"b", "c"};
     QTest::newRow("blank before quote") << QByteArray(" \"a,b\"") << QStringList{" \"a", "b\""};
     QTest::newRow("empty quoted") << QByteArray("\"\"") << QStringList{""};
-    QTest::newRow("NUL byte") << QByteArray("a\0b", 3) << QStringList{QStringLiteral("a") + QChar(0) + u'b'};
+    QTest::newRow("NUL byte") << QByteArray("a\0b", 3)
+                              << QStringList{QStringLiteral("a") + QChar(0) + u'b'};
 }
 
 void TestListFiles::fields()
@@ -130,7 +134,8 @@ void TestListFiles::fieldsInAnyPieces()
         QStringList got;
         ListFieldReader reader([&](const QString &f) { got.append(f); });
         for (qsizetype i = 0; i < data.size(); i += piece)
-            reader.feed(QByteArrayView(data).sliced(i, std::min<qsizetype>(piece, data.size() - i)));
+            reader.feed(
+                QByteArrayView(data).sliced(i, std::min<qsizetype>(piece, data.size() - i)));
         reader.finish();
         QCOMPARE(got, whole);
     }

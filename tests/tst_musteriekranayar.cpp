@@ -107,7 +107,8 @@ void TestMusteriEkranAyar::looksAndEntries()
     auto *port = s.w->findChild<QLabel *>(QStringLiteral("port"));
     QVERIFY(!port->isVisible());
     QCOMPARE(port->text(), QStringLiteral("1"));
-    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(3)"))->text(), QStringLiteral("COM PORT"));
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(3)"))->text(),
+             QStringLiteral("COM PORT"));
     QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(4)"))->text(), QStringLiteral("HIZ"));
 
     QStringList numbers;
@@ -117,7 +118,8 @@ void TestMusteriEkranAyar::looksAndEntries()
     QStringList speeds;
     for (int i = 0; i < s.speeds->count(); ++i)
         speeds.append(s.speeds->itemText(i));
-    QCOMPARE(speeds, (QStringList{"120", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    QCOMPARE(speeds,
+             (QStringList{"120", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     QVERIFY(!s.ports->isEditable());
     QVERIFY(!s.speeds->isEditable());
     // The big captions stay inside their buttons.
@@ -143,10 +145,14 @@ void TestMusteriEkranAyar::load_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("portIndex");
     QTest::addColumn<int>("speedIndex");
-    QTest::newRow("stored values") << "3" << "19200" << 2 << 4;
-    QTest::newRow("port above 10") << "36" << "120" << 35 << 0;
-    QTest::newRow("nothing stored") << "-" << "-" << -1 << -1;
-    QTest::newRow("values that are no entries") << "40" << "1200" << -1 << -1;
+    QTest::newRow("stored values") << "3"
+                                   << "19200" << 2 << 4;
+    QTest::newRow("port above 10") << "36"
+                                   << "120" << 35 << 0;
+    QTest::newRow("nothing stored") << "-"
+                                    << "-" << -1 << -1;
+    QTest::newRow("values that are no entries") << "40"
+                                                << "1200" << -1 << -1;
 }
 
 void TestMusteriEkranAyar::load()
@@ -198,8 +204,9 @@ void TestMusteriEkranAyar::scanWithEmptySpeedFindsNothing()
 
     // Saving then stores the empty port, which reads back empty.
     QCOMPARE(answerMessages([&] { s.button("Command1")->click(); }).size(), 1);
-    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file()),
-             QString());
+    QCOMPARE(
+        ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file()),
+        QString());
 }
 
 void TestMusteriEkranAyar::scanUsesChosenSpeedAndSendsNothing()
@@ -213,7 +220,8 @@ void TestMusteriEkranAyar::scanUsesChosenSpeedAndSendsNothing()
     QCOMPARE(s.portEntries(), QStringList{"1"});
     QCOMPARE(one.readAll(20), QByteArray());
     QVERIFY(!QFile::exists(folder.file()) ||
-            ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()).isEmpty());
+            ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file())
+                .isEmpty());
 }
 
 void TestMusteriEkranAyar::saveWritesBothAndCloses()

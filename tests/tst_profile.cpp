@@ -97,32 +97,38 @@ void TestProfile::read_data()
     QTest::newRow("names ignore case") << QByteArray("[AYAR]\r\nTeraziPort=3\r\n") << k << "3";
     QTest::newRow("blanks and tabs trimmed")
         << QByteArray("  [ ayar ]  \n \t teraziport \t=  3 \t\n") << k << "3";
-    QTest::newRow("double quotes removed") << QByteArray("[ayar]\nteraziport=\" 3 \"\n") << k << " 3 ";
-    QTest::newRow("single quotes removed") << QByteArray("[ayar]\nteraziport='a b'\n") << k << "a b";
-    QTest::newRow("unmatched quotes kept") << QByteArray("[ayar]\nteraziport=\"3'\n") << k << "\"3'";
+    QTest::newRow("double quotes removed")
+        << QByteArray("[ayar]\nteraziport=\" 3 \"\n") << k << " 3 ";
+    QTest::newRow("single quotes removed")
+        << QByteArray("[ayar]\nteraziport='a b'\n") << k << "a b";
+    QTest::newRow("unmatched quotes kept")
+        << QByteArray("[ayar]\nteraziport=\"3'\n") << k << "\"3'";
     QTest::newRow("lone quote kept") << QByteArray("[ayar]\nteraziport=\"\n") << k << "\"";
     QTest::newRow("first section wins")
         << QByteArray("[ayar]\nteraziport=1\n[ayar]\nteraziport=2\n") << k << "1";
     QTest::newRow("only the first section is searched")
         << QByteArray("[ayar]\na=1\n[ayar]\nteraziport=2\n") << k << "";
-    QTest::newRow("first key wins") << QByteArray("[ayar]\nteraziport=1\nteraziport=2\n") << k << "1";
+    QTest::newRow("first key wins")
+        << QByteArray("[ayar]\nteraziport=1\nteraziport=2\n") << k << "1";
     QTest::newRow("comment") << QByteArray("[ayar]\n  ;teraziport=1\nteraziport=2\n") << k << "2";
     QTest::newRow("line without equals is no key")
         << QByteArray("[ayar]\nteraziport\nteraziport=4\n") << k << "4";
     QTest::newRow("LF") << QByteArray("[ayar]\nteraziport=5\n") << k << "5";
     QTest::newRow("CR") << QByteArray("[ayar]\rteraziport=6\r") << k << "6";
     QTest::newRow("no final line end") << QByteArray("[ayar]\r\nteraziport=7") << k << "7";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[ayar]\r\nteraziport=8\r\n") << k << "8";
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[ayar]\r\nteraziport=8\r\n") << k << "8";
     QTest::newRow("other section") << QByteArray("[x]\nteraziport=1\n[ayar]\n") << k << "";
     QTest::newRow("before any section") << QByteArray("teraziport=1\n[ayar]\n") << k << "";
     QTest::newRow("empty value") << QByteArray("[ayar]\nteraziport=\n") << k << "";
     QTest::newRow("equals in value") << QByteArray("[ayar]\nteraziport=a=b\n") << k << "a=b";
-    QTest::newRow("Windows-1254 text") << QByteArray("[ayar]\nteraziport=\xDD\xFE\n") << k
-                                       << QStringLiteral("İş");
+    QTest::newRow("Windows-1254 text")
+        << QByteArray("[ayar]\nteraziport=\xDD\xFE\n") << k << QStringLiteral("İş");
     QTest::newRow("section without closing bracket")
         << QByteArray("[ayar\nteraziport=9\n") << k << "9";
     QTest::newRow("300 characters read as 254")
-        << QByteArray("[ayar]\nteraziport=" + QByteArray(300, 'x') + "\n") << k << QString(254, u'x');
+        << QByteArray("[ayar]\nteraziport=" + QByteArray(300, 'x') + "\n") << k
+        << QString(254, u'x');
     QTest::newRow("empty file") << QByteArray() << k << "";
     QTest::newRow("NUL and binary bytes")
         << QByteArray("\x00\xff\n[ayar]\n\x01=\x02\nteraziport=1\n", 27) << k << "1";
@@ -144,35 +150,41 @@ void TestProfile::write_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("after");
     QTest::newRow("replace in place, rest byte for byte")
-        << QByteArray("; top\r\n[x]\r\na = 1\r\n[ayar]\r\n  teraziport = 3 \r\nterazihiz=9600\r\n[y]\nb=2\n")
-        << "teraziport" << "5"
-        << QByteArray("; top\r\n[x]\r\na = 1\r\n[ayar]\r\nteraziport=5\r\nterazihiz=9600\r\n[y]\nb=2\n");
-    QTest::newRow("replace keeps the line's own end")
-        << QByteArray("[ayar]\nk=1\nj=2\n") << "k" << "7" << QByteArray("[ayar]\nk=7\nj=2\n");
+        << QByteArray("; top\r\n[x]\r\na = 1\r\n[ayar]\r\n  teraziport = 3 "
+                      "\r\nterazihiz=9600\r\n[y]\nb=2\n")
+        << "teraziport"
+        << "5"
+        << QByteArray(
+               "; top\r\n[x]\r\na = 1\r\n[ayar]\r\nteraziport=5\r\nterazihiz=9600\r\n[y]\nb=2\n");
+    QTest::newRow("replace keeps the line's own end") << QByteArray("[ayar]\nk=1\nj=2\n") << "k"
+                                                      << "7" << QByteArray("[ayar]\nk=7\nj=2\n");
     QTest::newRow("replace only the first of duplicates")
-        << QByteArray("[ayar]\r\nk=1\r\nk=2\r\n") << "k" << "3" << QByteArray("[ayar]\r\nk=3\r\nk=2\r\n");
-    QTest::newRow("replace ignores case")
-        << QByteArray("[AYAR]\r\nK=1\r\n") << "k" << "2" << QByteArray("[AYAR]\r\nk=2\r\n");
+        << QByteArray("[ayar]\r\nk=1\r\nk=2\r\n") << "k"
+        << "3" << QByteArray("[ayar]\r\nk=3\r\nk=2\r\n");
+    QTest::newRow("replace ignores case") << QByteArray("[AYAR]\r\nK=1\r\n") << "k"
+                                          << "2" << QByteArray("[AYAR]\r\nk=2\r\n");
     QTest::newRow("new key after the section's last key")
-        << QByteArray("[ayar]\r\na=1\r\n\r\n[y]\r\nb=2\r\n") << "k" << "5"
-        << QByteArray("[ayar]\r\na=1\r\nk=5\r\n\r\n[y]\r\nb=2\r\n");
+        << QByteArray("[ayar]\r\na=1\r\n\r\n[y]\r\nb=2\r\n") << "k"
+        << "5" << QByteArray("[ayar]\r\na=1\r\nk=5\r\n\r\n[y]\r\nb=2\r\n");
     QTest::newRow("new key in a section without keys")
-        << QByteArray("[ayar]\r\n[y]\r\n") << "k" << "5" << QByteArray("[ayar]\r\nk=5\r\n[y]\r\n");
+        << QByteArray("[ayar]\r\n[y]\r\n") << "k"
+        << "5" << QByteArray("[ayar]\r\nk=5\r\n[y]\r\n");
     QTest::newRow("new key after a header without line end")
-        << QByteArray("[ayar]") << "k" << "5" << QByteArray("[ayar]\r\nk=5\r\n");
+        << QByteArray("[ayar]") << "k"
+        << "5" << QByteArray("[ayar]\r\nk=5\r\n");
     QTest::newRow("new key after a last line without line end")
-        << QByteArray("[ayar]\r\na=1") << "k" << "5" << QByteArray("[ayar]\r\na=1\r\nk=5\r\n");
-    QTest::newRow("new section at the end")
-        << QByteArray("[x]\r\na=1") << "k" << "5" << QByteArray("[x]\r\na=1\r\n[ayar]\r\nk=5\r\n");
-    QTest::newRow("byte-order mark kept")
-        << QByteArray("\xEF\xBB\xBF[ayar]\r\nk=1\r\n") << "k" << "2"
-        << QByteArray("\xEF\xBB\xBF[ayar]\r\nk=2\r\n");
-    QTest::newRow("empty value stored as empty entry")
-        << QByteArray("[ayar]\r\nk=1\r\n") << "k" << "" << QByteArray("[ayar]\r\nk=\r\n");
-    QTest::newRow("outer blanks quoted")
-        << QByteArray() << "k" << " a " << QByteArray("[ayar]\r\nk=\" a \"\r\n");
-    QTest::newRow("outer quotes quoted again")
-        << QByteArray() << "k" << "'a'" << QByteArray("[ayar]\r\nk=\"'a'\"\r\n");
+        << QByteArray("[ayar]\r\na=1") << "k"
+        << "5" << QByteArray("[ayar]\r\na=1\r\nk=5\r\n");
+    QTest::newRow("new section at the end") << QByteArray("[x]\r\na=1") << "k"
+                                            << "5" << QByteArray("[x]\r\na=1\r\n[ayar]\r\nk=5\r\n");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[ayar]\r\nk=1\r\n") << "k"
+                                          << "2" << QByteArray("\xEF\xBB\xBF[ayar]\r\nk=2\r\n");
+    QTest::newRow("empty value stored as empty entry") << QByteArray("[ayar]\r\nk=1\r\n") << "k"
+                                                       << "" << QByteArray("[ayar]\r\nk=\r\n");
+    QTest::newRow("outer blanks quoted") << QByteArray() << "k"
+                                         << " a " << QByteArray("[ayar]\r\nk=\" a \"\r\n");
+    QTest::newRow("outer quotes quoted again") << QByteArray() << "k"
+                                               << "'a'" << QByteArray("[ayar]\r\nk=\"'a'\"\r\n");
     QTest::newRow("Turkish in Windows-1254")
         << QByteArray() << "k" << QStringLiteral("İş") << QByteArray("[ayar]\r\nk=\xDD\xFE\r\n");
 }
@@ -195,14 +207,29 @@ void TestProfile::writeRefusesBrokenLines_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("line feed in value") << "ayar" << "k" << "1\n[x]\nk=2";
-    QTest::newRow("carriage return in value") << "ayar" << "k" << "1\rk=2";
-    QTest::newRow("NUL in value") << "ayar" << "k" << QStringLiteral("a") + QChar(0) + u'b';
-    QTest::newRow("equals in key") << "ayar" << "k=x" << "1";
-    QTest::newRow("bracket in section") << "ay]ar" << "k" << "1";
-    QTest::newRow("empty key") << "ayar" << "" << "1";
-    QTest::newRow("empty section") << "" << "k" << "1";
-    QTest::newRow("key that reads as a comment") << "ayar" << ";k" << "1";
+    QTest::newRow("line feed in value") << "ayar"
+                                        << "k"
+                                        << "1\n[x]\nk=2";
+    QTest::newRow("carriage return in value") << "ayar"
+                                              << "k"
+                                              << "1\rk=2";
+    QTest::newRow("NUL in value") << "ayar"
+                                  << "k" << QStringLiteral("a") + QChar(0) + u'b';
+    QTest::newRow("equals in key") << "ayar"
+                                   << "k=x"
+                                   << "1";
+    QTest::newRow("bracket in section") << "ay]ar"
+                                        << "k"
+                                        << "1";
+    QTest::newRow("empty key") << "ayar"
+                               << ""
+                               << "1";
+    QTest::newRow("empty section") << ""
+                                   << "k"
+                                   << "1";
+    QTest::newRow("key that reads as a comment") << "ayar"
+                                                 << ";k"
+                                                 << "1";
 }
 
 void TestProfile::writeRefusesBrokenLines()
@@ -220,14 +247,22 @@ void TestProfile::valuesReadBackAsWritten_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("plain") << "9600" << "9600";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("inner blanks") << "a b" << "a b";
-    QTest::newRow("leading tab") << "\tx" << "\tx";
-    QTest::newRow("double quotes") << "\"x\"" << "\"x\"";
-    QTest::newRow("one quote") << "\"" << "\"";
-    QTest::newRow("semicolon") << ";x" << ";x";
-    QTest::newRow("brackets") << "[x]" << "[x]";
+    QTest::newRow("plain") << "9600"
+                           << "9600";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("inner blanks") << "a b"
+                                  << "a b";
+    QTest::newRow("leading tab") << "\tx"
+                                 << "\tx";
+    QTest::newRow("double quotes") << "\"x\""
+                                   << "\"x\"";
+    QTest::newRow("one quote") << "\""
+                               << "\"";
+    QTest::newRow("semicolon") << ";x"
+                               << ";x";
+    QTest::newRow("brackets") << "[x]"
+                              << "[x]";
     QTest::newRow("300 characters") << QString(300, u'7') << QString(254, u'7');
 }
 
@@ -248,8 +283,10 @@ void TestProfile::missingFileReadsEmpty()
 
 void TestProfile::firstSaveWritesThreeLines()
 {
-    QVERIFY(ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("1"), file_));
-    QVERIFY(ayaryaz(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("9600"), file_));
+    QVERIFY(
+        ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("1"), file_));
+    QVERIFY(ayaryaz(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("9600"),
+                    file_));
     QCOMPARE(readBytes(file_), QByteArray("[ayar]\r\nteraziport=1\r\nterazihiz=9600\r\n"));
 }
 
@@ -269,13 +306,15 @@ void TestProfile::sectionWithoutSpeed()
 {
     writeBytes(file_, "[ayar]\r\nteraziport=2\r\n");
     QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file_), QString());
-    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file_), QStringLiteral("2"));
+    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file_),
+             QStringLiteral("2"));
 }
 
 void TestProfile::missingFolder()
 {
     const QString file = ayarmodul::ayaryolu(dir_->filePath(QStringLiteral("missing")));
-    QVERIFY(!ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("3"), file));
+    QVERIFY(
+        !ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("3"), file));
     QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file), QString());
 }
 
@@ -285,7 +324,8 @@ void TestProfile::unwritableFolderKeepsOldContent()
     writeBytes(file_, before);
     QVERIFY(!writeWithoutRights(dir_->path(), QStringLiteral("teraziport"), QStringLiteral("9")));
     QCOMPARE(readBytes(file_), before);
-    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file_), QStringLiteral("3"));
+    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file_),
+             QStringLiteral("3"));
     // And where there was no file, none appears.
     QVERIFY(QFile::remove(file_));
     QVERIFY(!writeWithoutRights(dir_->path(), QStringLiteral("teraziport"), QStringLiteral("9")));
@@ -294,14 +334,17 @@ void TestProfile::unwritableFolderKeepsOldContent()
 
 void TestProfile::listsKeys()
 {
-    writeBytes(file_, "[portlar]\r\ncom3=/dev/a\r\nCOM3=/dev/b\r\n;com4=x\r\ncom10=/dev/c\r\n[x]\r\ncom1=y\r\n");
+    writeBytes(
+        file_,
+        "[portlar]\r\ncom3=/dev/a\r\nCOM3=/dev/b\r\n;com4=x\r\ncom10=/dev/c\r\n[x]\r\ncom1=y\r\n");
     const QByteArrayList keys = ayarmodul::profile::keys("portlar", file_);
     QCOMPARE(keys, (QByteArrayList{"com3", "com10"}));
 }
 
 void TestProfile::settingsPathBesideProgram()
 {
-    QCOMPARE(ayarmodul::ayaryolu(QStringLiteral("/opt/tool")), QStringLiteral("/opt/tool/noxilvar.dll"));
+    QCOMPARE(ayarmodul::ayaryolu(QStringLiteral("/opt/tool")),
+             QStringLiteral("/opt/tool/noxilvar.dll"));
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

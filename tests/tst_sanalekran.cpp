@@ -48,8 +48,10 @@ public:
         timer.start();
         while (timer.elapsed() < timeoutMs) {
             process_.waitForReadyRead(50);
-            printed_ += QString::fromUtf8(process_.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-            if (printed_.size() >= last.size() && printed_.mid(printed_.size() - last.size()) == last)
+            printed_ += QString::fromUtf8(process_.readAllStandardOutput())
+                            .split(u'\n', Qt::SkipEmptyParts);
+            if (printed_.size() >= last.size() &&
+                printed_.mid(printed_.size() - last.size()) == last)
                 return true;
         }
         return false;
@@ -89,8 +91,8 @@ void TestSanalekran::layouts_data()
     QTest::addColumn<QStringList>("state"); // empty: the display does not change
 
     const QStringList none;
-    const QStringList led[] = {none, none, none, none, {"|   123.95|"}, {"| 123.95  |"},
-                               none, none, none, none, none};
+    const QStringList led[] = {none, none, none, none, {"|   123.95|"}, {"| 123.95  |"}, none,
+                               none, none, none, none};
     for (int t = 0; t < kTestCount; ++t)
         QTest::addRow("led8 %s", kTests[std::size_t(t)].name) << "led8" << t << led[t];
 
@@ -163,7 +165,8 @@ void TestSanalekran::refusesToReplaceAFile()
     f.write("mine");
     f.close();
     QProcess p;
-    p.start(QStringLiteral(SANALEKRAN_PATH), {QStringLiteral("--headless"), QStringLiteral("--link"), path});
+    p.start(QStringLiteral(SANALEKRAN_PATH),
+            {QStringLiteral("--headless"), QStringLiteral("--link"), path});
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -179,7 +182,8 @@ void TestSanalekran::storesPortOnlyWhenNone()
     SettingsFolder folder;
     const QString link = folder.path() + QStringLiteral("/ekran.tty");
     const QString said = storeAsPortIfNone(folder.file(), link);
-    const QString port = ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file());
+    const QString port =
+        ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file());
     QVERIFY2(!port.isEmpty(), qPrintable(said));
     QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
              QStringLiteral("9600"));
@@ -192,8 +196,10 @@ void TestSanalekran::storesPortOnlyWhenNone()
     SettingsFolder user;
     QVERIFY(user.store(QStringLiteral("3"), QStringLiteral("19200")));
     storeAsPortIfNone(user.file(), link);
-    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), user.file()), QStringLiteral("3"));
-    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("portlar"), QStringLiteral("com3"), user.file()), QString());
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), user.file()),
+             QStringLiteral("3"));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("portlar"), QStringLiteral("com3"), user.file()),
+             QString());
 }
 
 QTEST_GUILESS_MAIN(TestSanalekran)

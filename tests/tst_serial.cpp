@@ -9,8 +9,7 @@ using namespace display;
 namespace {
 
 // Runs one step and gives the fault it raised, if any.
-template <typename Step>
-std::optional<SerialFault> faultOf(Step step)
+template <typename Step> std::optional<SerialFault> faultOf(Step step)
 {
     try {
         step();
@@ -19,8 +18,6 @@ std::optional<SerialFault> faultOf(Step step)
     }
     return std::nullopt;
 }
-
-
 
 } // namespace
 
@@ -213,7 +210,8 @@ void TestSerial::failedStepClosesThePort()
     comm.setCommPort(1);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
     comm.setPortOpen(true);
-    QCOMPARE(faultOf([&] { comm.setSettings(QString()); }), std::optional(SerialFault::BadSettings));
+    QCOMPARE(faultOf([&] { comm.setSettings(QString()); }),
+             std::optional(SerialFault::BadSettings));
     QVERIFY(!comm.portOpen());
     // The next pass on the same control works.
     sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QStringLiteral("ok"));

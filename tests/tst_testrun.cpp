@@ -77,20 +77,40 @@ void TestRun::test4WithStoredPort()
 
 void TestRun::failures_data()
 {
-    QTest::addColumn<QString>("port");  // "-" leaves the key out
-    QTest::addColumn<QString>("speed"); // "-" leaves the key out
+    QTest::addColumn<QString>("port");   // "-" leaves the key out
+    QTest::addColumn<QString>("speed");  // "-" leaves the key out
     QTest::addColumn<QString>("device"); // "pty", "missing" or "file"
     QTest::addColumn<bool>("serialFault");
-    QTest::newRow("no settings file") << "-" << "-" << "pty" << false;
-    QTest::newRow("port but no speed") << "1" << "-" << "pty" << true;
-    QTest::newRow("speed 0") << "1" << "0" << "pty" << true;
-    QTest::newRow("speed abc") << "1" << "abc" << "pty" << true;
-    QTest::newRow("port empty") << "" << "9600" << "pty" << false;
-    QTest::newRow("port abc") << "abc" << "9600" << "pty" << false;
-    QTest::newRow("port 70000") << "70000" << "9600" << "pty" << false;
-    QTest::newRow("port 0") << "0" << "9600" << "pty" << false;
-    QTest::newRow("absent device") << "1" << "9600" << "missing" << true;
-    QTest::newRow("regular file as device") << "1" << "9600" << "file" << true;
+    QTest::newRow("no settings file") << "-"
+                                      << "-"
+                                      << "pty" << false;
+    QTest::newRow("port but no speed") << "1"
+                                       << "-"
+                                       << "pty" << true;
+    QTest::newRow("speed 0") << "1"
+                             << "0"
+                             << "pty" << true;
+    QTest::newRow("speed abc") << "1"
+                               << "abc"
+                               << "pty" << true;
+    QTest::newRow("port empty") << ""
+                                << "9600"
+                                << "pty" << false;
+    QTest::newRow("port abc") << "abc"
+                              << "9600"
+                              << "pty" << false;
+    QTest::newRow("port 70000") << "70000"
+                                << "9600"
+                                << "pty" << false;
+    QTest::newRow("port 0") << "0"
+                            << "9600"
+                            << "pty" << false;
+    QTest::newRow("absent device") << "1"
+                                   << "9600"
+                                   << "missing" << true;
+    QTest::newRow("regular file as device") << "1"
+                                            << "9600"
+                                            << "file" << true;
 }
 
 void TestRun::failures()
@@ -110,7 +130,7 @@ void TestRun::failures()
     }
     if (port != u"-") {
         QVERIFY(folder.set(QStringLiteral("teraziport"), port));
-        const QString path = device == u"pty" ? line.slavePath()
+        const QString path = device == u"pty"    ? line.slavePath()
                              : device == u"file" ? file
                                                  : folder.path() + QStringLiteral("/nothing");
         QVERIFY(folder.map(1, path));

@@ -57,30 +57,21 @@ QStringList layoutWrites(int test, const SampleTexts &t)
     const QString end = hexText("0D");
     switch (test) {
     case 0:
-        return {alandoldur(t.musteriakrani, kCiftSatirAlani), alandoldur(t.toplam, kCiftSatirAlani)};
-    case 1:
-        return {alandoldur(t.toplam2, kTest1Alani)};
-    case 2:
-        return {alandoldur(QStringLiteral("-") + t.toplam2, kTest2Alani)};
-    case 3:
-        return {alandoldur(t.toplam2, kTest358Alani)};
-    case 4:
-        return {ESC + u'Q' + u'A' + t.toplam2 + CR};
-    case 5:
-        return {ESC + u'Q' + u'A' + alandoldur(t.toplam2, kTest358Alani) + CR};
+        return {alandoldur(t.musteriakrani, kCiftSatirAlani),
+                alandoldur(t.toplam, kCiftSatirAlani)};
+    case 1: return {alandoldur(t.toplam2, kTest1Alani)};
+    case 2: return {alandoldur(QStringLiteral("-") + t.toplam2, kTest2Alani)};
+    case 3: return {alandoldur(t.toplam2, kTest358Alani)};
+    case 4: return {ESC + u'Q' + u'A' + t.toplam2 + CR};
+    case 5: return {ESC + u'Q' + u'A' + alandoldur(t.toplam2, kTest358Alani) + CR};
     case 6:
-        return {qa + hexText("31") + hexText("37") + hexText("2E") + hexText("37") +
-                hexText("37") + end + CR + LF};
-    case 7:
-        return {qa + t.toplam2 + end + CR + LF};
-    case 8:
-        return {qa + alandoldur(t.toplam2, kTest358Alani) + end + CR + LF};
-    case 9:
-        return {qa + t.toplam2 + end + u' '};
-    case 10:
-        return {qa, t.toplam2, end + u' '};
-    default:
-        return {};
+        return {qa + hexText("31") + hexText("37") + hexText("2E") + hexText("37") + hexText("37") +
+                end + CR + LF};
+    case 7: return {qa + t.toplam2 + end + CR + LF};
+    case 8: return {qa + alandoldur(t.toplam2, kTest358Alani) + end + CR + LF};
+    case 9: return {qa + t.toplam2 + end + u' '};
+    case 10: return {qa, t.toplam2, end + u' '};
+    default: return {};
     }
 }
 

@@ -63,15 +63,16 @@ void MSComm::setSettings(const QString &settings)
 {
     const std::optional<LineSettings> parsed = parseLineSettings(settings);
     if (!parsed)
-        fail(SerialFault::BadSettings, QStringLiteral("invalid line settings \"%1\"").arg(settings));
+        fail(SerialFault::BadSettings,
+             QStringLiteral("invalid line settings \"%1\"").arg(settings));
     settings_ = *parsed;
     if (port_.isOpen()) {
         const bool ok = port_.setBaudRate(settings_.speed) && port_.setParity(settings_.parity) &&
                         port_.setDataBits(settings_.dataBits) &&
                         port_.setStopBits(settings_.stopBits);
         if (!ok)
-            fail(SerialFault::BadSettings, QStringLiteral("line settings refused: %1")
-                                               .arg(port_.errorString()));
+            fail(SerialFault::BadSettings,
+                 QStringLiteral("line settings refused: %1").arg(port_.errorString()));
     }
 }
 
@@ -89,8 +90,7 @@ void MSComm::open()
     if (device_.isEmpty())
         fail(SerialFault::NoDevice, QStringLiteral("no such port"));
     switch (platform::checkDevice(device_)) {
-    case platform::DeviceCheck::Ok:
-        break;
+    case platform::DeviceCheck::Ok: break;
     case platform::DeviceCheck::Missing:
         fail(SerialFault::NoDevice, QStringLiteral("no such device"));
     case platform::DeviceCheck::NotTerminal:
@@ -168,8 +168,7 @@ void MSComm::close()
     // Qt restores the line settings on close, before queued bytes have left at
     // the speed they were written with: wait for them first.
     switch (platform::drain(port_.handle(), wireTimeMs(written_))) {
-    case platform::DrainResult::Done:
-        break;
+    case platform::DrainResult::Done: break;
     case platform::DrainResult::TimedOut:
         fail(SerialFault::Stalled, QStringLiteral("the line does not take the bytes"));
     case platform::DrainResult::HungUp:

@@ -90,8 +90,8 @@ QString systemDevice(int number)
 // A relative entry is taken from the settings file's folder.
 QString explicitDevice(int number, const QString &settingsFile)
 {
-    const QString value = ayarmodul::ayaroku(kSection, QStringLiteral("com%1").arg(number),
-                                             settingsFile);
+    const QString value =
+        ayarmodul::ayaroku(kSection, QStringLiteral("com%1").arg(number), settingsFile);
     if (value.isEmpty())
         return {};
     return QDir::cleanPath(QFileInfo(settingsFile).dir().absoluteFilePath(value));
@@ -145,4 +145,3 @@ QList<PortEntry> portMap(const QString &settingsFile)
 }
 
 } // namespace display
-

@@ -10,7 +10,7 @@ namespace display {
 struct PortEntry {
     int number = 0;
     QString device;
-    QString description; // what the system knows of the device, may be empty
+    QString description;        // what the system knows of the device, may be empty
     bool explicitEntry = false; // from the settings file's "portlar" section
 };
 

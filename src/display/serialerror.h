@@ -16,8 +16,8 @@ enum class SerialFault {
     Busy,             // held by another program
     OpenFailed,
     WriteFailed,
-    HangUp,           // the line went away while in use
-    Stalled,          // the line did not take the bytes in time
+    HangUp,  // the line went away while in use
+    Stalled, // the line did not take the bytes in time
 };
 
 class SerialError : public std::runtime_error {

@@ -27,17 +27,20 @@ RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QStrin
     using ayarmodul::ayaryolu;
     const QString section = QStringLiteral("ayar");
 
-    const QString portText = ayaroku(section, QStringLiteral("teraziport"), ayaryolu(settingsFolder));
+    const QString portText =
+        ayaroku(section, QStringLiteral("teraziport"), ayaryolu(settingsFolder));
     const std::optional<int> port = parsePortText(portText);
     if (!port) {
-        const QString cause = portText.isEmpty()
-                                  ? QStringLiteral("no port stored in the settings file")
-                                  : QStringLiteral("stored port \"%1\" is not a port number").arg(portText);
+        const QString cause =
+            portText.isEmpty()
+                ? QStringLiteral("no port stored in the settings file")
+                : QStringLiteral("stored port \"%1\" is not a port number").arg(portText);
         return {false, std::nullopt, cause};
     }
     try {
         comm.setCommPort(*port);
-        const QString speed = ayaroku(section, QStringLiteral("terazihiz"), ayaryolu(settingsFolder));
+        const QString speed =
+            ayaroku(section, QStringLiteral("terazihiz"), ayaryolu(settingsFolder));
         comm.setSettings(speed + QStringLiteral(",N,8,1"));
         comm.setPortOpen(true);
         for (const QString &text : layoutWrites(test, texts))

@@ -28,6 +28,7 @@ constexpr int kClientWidth = 7620;
 constexpr int kClientHeight = 6015;
 
 // Positions inside the frame are measured from its outer top-left corner.
+// clang-format off
 constexpr Control kControls[] = {
     {"Frame2", Kind::Frame, "MÜŞTERİ EKRANI TESTİ", 0, 0, 7575, 4815, kLightGrey},
     {"Label22(4)", Kind::Label, "ÇİFT SATIR EKRAN", 120, 240, 1395, 765, kLightOrange, kTahoma, kFrame},
@@ -49,11 +50,13 @@ constexpr Control kControls[] = {
     {"vkCommand1", Kind::Button, "KAPAT", 0, 4920, 1215, 1035, kLightRed, kArialBold},
     {"Command2", Kind::Button, "MÜŞTERİ EKRAN AYARLARI", 1320, 4920, 6255, 1035, kLightGreen, kArialBold},
 };
+// clang-format on
 
 constexpr const char *kFocusOrder[] = {
-    "vkCommand1", "Command2", "musteriakrani", "toplam", "musteriekrani2", "musteriekrani1",
-    "toplam2", "musteriekrani3", "musteriekrani4", "musteriekrani5", "musteriekrani6",
-    "musteriekrani7", "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11",
+    "vkCommand1",     "Command2",       "musteriakrani",   "toplam",
+    "musteriekrani2", "musteriekrani1", "toplam2",         "musteriekrani3",
+    "musteriekrani4", "musteriekrani5", "musteriekrani6",  "musteriekrani7",
+    "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11",
 };
 
 } // namespace
@@ -72,12 +75,12 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
 
     // musteriekrani1 runs the double-line test, musteriekrani2 to 11 tests 1 to 10.
     for (int test = 0; test < display::kTestCount; ++test) {
-        auto *button = qobject_cast<QPushButton *>(
-            c.value(QStringLiteral("musteriekrani%1").arg(test + 1)));
+        auto *button =
+            qobject_cast<QPushButton *>(c.value(QStringLiteral("musteriekrani%1").arg(test + 1)));
         connect(button, &QPushButton::clicked, this, [this, test] { testCalistir(test); });
     }
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))),
-            &QPushButton::clicked, this, &Anamenu::command2Click);
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))), &QPushButton::clicked,
+            this, &Anamenu::command2Click);
     connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
             &QPushButton::clicked, this, &Anamenu::vkCommand1Click);
 

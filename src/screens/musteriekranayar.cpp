@@ -19,6 +19,7 @@ constexpr QRgb kLightRed = bgr(0x008080FF);
 constexpr int kClientWidth = 5100;
 constexpr int kClientHeight = 2745;
 
+// clang-format off
 constexpr Control kControls[] = {
     {"Command2", Kind::Button, "COM PORT TARA", 240, 120, 4815, 795, kLightGreen},
     {"Label22(3)", Kind::Label, "COM PORT", 240, 1080, 1305, 285, 0, {"Tahoma", 11.25}},
@@ -29,11 +30,13 @@ constexpr Control kControls[] = {
     {"Command1", Kind::Button, "KAYDET  ", 2160, 1560, 2775, 1035, kLightGreen, {"MS Sans Serif", 24}},
     {"port", Kind::Label, "1", 3960, 240, 855, 375, 0, {"MS Sans Serif", 13.5, true}, nullptr, false, Qt::AlignHCenter},
 };
+// clang-format on
 
 constexpr const char *kFocusOrder[] = {"vkCommand1", "Command1", "teraziport", "terazihiz",
                                        "Command2"};
 
-constexpr const char *kSpeeds[] = {"120", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+constexpr const char *kSpeeds[] = {"120",   "2400",  "4800",  "9600",
+                                   "19200", "38400", "57600", "115200"};
 constexpr int kPortCount = 36;
 
 const QString kAyar = QStringLiteral("ayar");
@@ -69,10 +72,10 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     terazihiz_->setCurrentIndex(-1);
     portIpuclari();
 
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))),
-            &QPushButton::clicked, this, &MusteriEkranAyar::command2Click);
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command1"))),
-            &QPushButton::clicked, this, &MusteriEkranAyar::command1Click);
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))), &QPushButton::clicked,
+            this, &MusteriEkranAyar::command2Click);
+    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command1"))), &QPushButton::clicked,
+            this, &MusteriEkranAyar::command1Click);
     connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
             &QPushButton::clicked, this, &QWidget::close);
 
@@ -83,8 +86,10 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
 
 void MusteriEkranAyar::load()
 {
-    setListText(teraziport_, ayarmodul::ayaroku(kAyar, kPortKey, ayarmodul::ayaryolu(settingsFolder_)));
-    setListText(terazihiz_, ayarmodul::ayaroku(kAyar, kSpeedKey, ayarmodul::ayaryolu(settingsFolder_)));
+    setListText(teraziport_,
+                ayarmodul::ayaroku(kAyar, kPortKey, ayarmodul::ayaryolu(settingsFolder_)));
+    setListText(terazihiz_,
+                ayarmodul::ayaroku(kAyar, kSpeedKey, ayarmodul::ayaryolu(settingsFolder_)));
 }
 
 void MusteriEkranAyar::command2Click()

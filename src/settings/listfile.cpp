@@ -36,7 +36,8 @@ std::optional<FileError> writeListFile(const QString &path, const QStringList &i
         return lastError();
     for (const QString &item : items) {
         const QByteArray line = codepage::encode(item) + "\r\n";
-        if (std::fwrite(line.constData(), 1, std::size_t(line.size()), file) != std::size_t(line.size())) {
+        if (std::fwrite(line.constData(), 1, std::size_t(line.size()), file) !=
+            std::size_t(line.size())) {
             const FileError error = lastError();
             std::fclose(file);
             return error;

@@ -34,11 +34,10 @@ void listekaydet(QListWidget *liste, const QString &dosya)
     const std::optional<FileError> error = writeListFile(dosya, items);
     if (!error)
         return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
-                    QStringLiteral("Error In WriteList\r\r%1 - %2")
-                        .arg(error->number)
-                        .arg(error->description),
-                    QMessageBox::Ok, liste->window());
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("Error"),
+        QStringLiteral("Error In WriteList\r\r%1 - %2").arg(error->number).arg(error->description),
+        QMessageBox::Ok, liste->window());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -189,8 +189,8 @@ int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallbac
     return getStringFrom(data, section, key, fallback, buffer, size);
 }
 
-std::optional<QByteArray> withString(QByteArrayView old, QByteArrayView section,
-                                     QByteArrayView key, QByteArrayView value)
+std::optional<QByteArray> withString(QByteArrayView old, QByteArrayView section, QByteArrayView key,
+                                     QByteArrayView value)
 {
     if (!validName(section) || section.contains(']') || !validName(key) || key.contains('=') ||
         key.startsWith('[') || key.startsWith(';') || breaksLine(value)) {
