@@ -1,7 +1,7 @@
 #include "mscomm.h"
 
-#include "../settings/ayarmodul.h"
-#include "../settings/codepage.h"
+#include "settings/ayarmodul.h"
+#include "settings/codepage.h"
 #include "portmap.h"
 #include "serialplatform.h"
 

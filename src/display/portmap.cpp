@@ -1,8 +1,8 @@
 #include "portmap.h"
 
-#include "../settings/ayarmodul.h"
-#include "../settings/codepage.h"
-#include "../settings/profile.h"
+#include "settings/ayarmodul.h"
+#include "settings/codepage.h"
+#include "settings/profile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "testrun.h"
 
-#include "../settings/ayarmodul.h"
+#include "settings/ayarmodul.h"
 
 #include <limits>
 
