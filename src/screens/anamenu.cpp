@@ -18,10 +18,10 @@ constexpr QRgb kLightPink = bgr(0x00C0C0FF);
 constexpr QRgb kLightGreen = bgr(0x0080FF80);
 constexpr QRgb kLightRed = bgr(0x008080FF);
 
-constexpr FontSpec kTahoma{"Tahoma", 9.75};
-constexpr FontSpec kArialBold{"Arial", 9.75, true};
-constexpr FontSpec kNarrow{"Arial Narrow", 8.25};
-constexpr FontSpec kNarrowBoldItalic{"Arial Narrow", 8.25, true, true};
+constexpr FontFace kTahoma{"Tahoma", 9.75};
+constexpr FontFace kArialBold{"Arial", 9.75, true};
+constexpr FontFace kNarrow{"Arial Narrow", 8.25};
+constexpr FontFace kNarrowBoldItalic{"Arial Narrow", 8.25, true, true};
 constexpr const char *kFrame = "Frame2";
 
 constexpr int kClientWidth = 7620;

@@ -78,14 +78,14 @@ QWidget *create(const Control &c, QWidget *parent)
 
 } // namespace
 
-QFont makeFont(const FontSpec &spec, const QFont &fallback)
+QFont makeFont(const FontFace &face, const QFont &fallback)
 {
-    if (spec.family == nullptr)
+    if (face.family == nullptr)
         return fallback;
-    QFont font(QString::fromUtf8(spec.family));
-    font.setPointSizeF(spec.points);
-    font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.italic);
+    QFont font(QString::fromUtf8(face.family));
+    font.setPointSizeF(face.points);
+    font.setWeight(face.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(face.italic);
     return font;
 }
 

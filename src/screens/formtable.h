@@ -26,7 +26,7 @@ constexpr QRgb bgr(quint32 value)
 
 enum class Kind { Frame, Label, TextBox, Button, List };
 
-struct FontSpec {
+struct FontFace {
     const char *family = nullptr; // nullptr: the window's default font
     double points = 0;
     bool bold = false;
@@ -39,7 +39,7 @@ struct Control {
     const char *text; // caption or initial text
     int left, top, width, height;
     QRgb background = 0; // 0: none of its own
-    FontSpec font = {};
+    FontFace font = {};
     const char *parent = nullptr; // nullptr: the window itself
     bool visible = true;
     Qt::Alignment align = Qt::AlignLeft;
@@ -55,6 +55,6 @@ void setFocusOrder(const QHash<QString, QWidget *> &controls, std::span<const ch
 // The form's client area in pixels.
 void setClientSize(QWidget *form, int widthTwips, int heightTwips);
 
-QFont makeFont(const FontSpec &spec, const QFont &fallback);
+QFont makeFont(const FontFace &face, const QFont &fallback);
 
 } // namespace screens
