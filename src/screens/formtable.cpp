@@ -76,8 +76,6 @@ QWidget *create(const Control &c, QWidget *parent)
     return nullptr;
 }
 
-} // namespace
-
 QFont makeFont(const FontFace &face, const QFont &fallback)
 {
     if (face.family == nullptr)
@@ -88,6 +86,8 @@ QFont makeFont(const FontFace &face, const QFont &fallback)
     font.setItalic(face.italic);
     return font;
 }
+
+} // namespace
 
 QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> table)
 {

@@ -55,6 +55,4 @@ void setFocusOrder(const QHash<QString, QWidget *> &controls, std::span<const ch
 // The form's client area in pixels.
 void setClientSize(QWidget *form, int widthTwips, int heightTwips);
 
-QFont makeFont(const FontFace &face, const QFont &fallback);
-
 } // namespace screens

@@ -128,8 +128,8 @@ void MusteriEkranAyar::portdene(int n)
 
 void MusteriEkranAyar::command1Click()
 {
-    const QString file = ayarmodul::ayaryolu(settingsFolder_);
-    const bool saved = ayarmodul::ayaryaz(kAyar, kPortKey, teraziport_->currentText(), file) &&
+    const bool saved = ayarmodul::ayaryaz(kAyar, kPortKey, teraziport_->currentText(),
+                                          ayarmodul::ayaryolu(settingsFolder_)) &&
                        ayarmodul::ayaryaz(kAyar, kSpeedKey, terazihiz_->currentText(),
                                           ayarmodul::ayaryolu(settingsFolder_));
     if (!saved) {
