@@ -11,5 +11,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return runCli(app.arguments().mid(1), ayarmodul::programKlasoru(), out, err);
+    int code = runCli(app.arguments().mid(1), ayarmodul::programKlasoru(), out, err);
+    // Output that did not arrive (a full disk, a closed pipe) is a failure too.
+    out.flush();
+    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err << "ekrantest: cannot write the output\n";
+        code = code == 0 ? 1 : code;
+    }
+    return code;
 }

@@ -121,9 +121,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "sanalekran: " << line.device() << " <- " << line.link() << '\n';
-    if (options.configure)
-        out << "sanalekran: " << storeAsPortIfNone(ayarmodul::ayaryolu(), line.link()) << '\n';
     out.flush();
+    if (options.configure) {
+        const StoreResult r = storeAsPortIfNone(ayarmodul::ayaryolu(), line.link());
+        (r.outcome == StoreResult::Failed ? err : out) << "sanalekran: " << r.message << '\n';
+        out.flush();
+        err.flush();
+    }
 
     std::unique_ptr<DisplayModel> model = makeModel(options.model);
     std::unique_ptr<DisplayWindow> window;

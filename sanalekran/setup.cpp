@@ -2,21 +2,42 @@
 
 #include "display/portmap.h"
 #include "settings/ayarmodul.h"
+#include "settings/codepage.h"
+
+#include <set>
 
 namespace {
 constexpr int kHighestPort = 36; // the highest the settings window offers
 }
 
-QString storeAsPortIfNone(const QString &settingsFile, const QString &link)
+StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
 {
     using ayarmodul::ayaroku;
     using ayarmodul::ayaryaz;
     const QString ayar = QStringLiteral("ayar");
     const QString stored = ayaroku(ayar, QStringLiteral("teraziport"), settingsFile);
     if (!stored.isEmpty())
-        return QStringLiteral("port %1 is stored already; left as it is").arg(stored);
+        return {StoreResult::Kept,
+                QStringLiteral("port %1 is stored already; left as it is").arg(stored)};
+
+    const QByteArray encoded = codepage::encode(link);
+    if (codepage::decode(encoded) != link)
+        return {StoreResult::Failed,
+                QStringLiteral("the path %1 has characters the settings file cannot hold "
+                               "(Windows-1254); start sanalekran with --link in another folder")
+                    .arg(link)};
+    if (encoded.size() >= ayarmodul::kOkumaTamponu)
+        return {StoreResult::Failed,
+                QStringLiteral("the path %1 is longer than the %2 characters a stored value "
+                               "may have; start sanalekran with a shorter --link")
+                    .arg(link)
+                    .arg(ayarmodul::kOkumaTamponu - 1)};
+
+    std::set<int> used;
+    for (const display::PortEntry &entry : display::portMap(settingsFile))
+        used.insert(entry.number);
     for (int n = 1; n <= kHighestPort; ++n) {
-        if (!display::portDevice(n, settingsFile).isEmpty())
+        if (used.contains(n))
             continue;
         const bool ok =
             ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(n), link,
@@ -24,10 +45,12 @@ QString storeAsPortIfNone(const QString &settingsFile, const QString &link)
             ayaryaz(ayar, QStringLiteral("teraziport"), QString::number(n), settingsFile) &&
             ayaryaz(ayar, QStringLiteral("terazihiz"), QStringLiteral("9600"), settingsFile);
         if (!ok)
-            return QStringLiteral("could not write %1").arg(settingsFile);
-        return QStringLiteral("stored port %1 (the virtual display) at 9600 in %2")
-            .arg(n)
-            .arg(settingsFile);
+            return {StoreResult::Failed,
+                    QStringLiteral("could not store the port in %1").arg(settingsFile)};
+        return {StoreResult::Stored,
+                QStringLiteral("stored port %1 (the virtual display) at 9600 in %2")
+                    .arg(n)
+                    .arg(settingsFile)};
     }
-    return QStringLiteral("no free port number; nothing stored");
+    return {StoreResult::Failed, QStringLiteral("no free port number; nothing stored")};
 }

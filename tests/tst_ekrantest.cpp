@@ -1,5 +1,9 @@
+#include "asuser.h"
 #include "cli.h"
 #include "support.h"
+
+#include <QElapsedTimer>
+#include <sys/stat.h>
 
 #include <QProcess>
 
@@ -42,6 +46,11 @@ private slots:
     void sendFailure();
     void scan();
     void ports();
+    void portKeysWithLeadingZeros();
+    void manyPortEntries();
+    void sendCauses_data();
+    void sendCauses();
+    void unwritableOutput();
     void programRuns();
 };
 
@@ -160,6 +169,98 @@ void TestEkrantest::ports()
     const CliResult r = cli({QStringLiteral("ports")}, folder.path());
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.endsWith(QStringLiteral("30 /dev/ttyUSB9 (portlar)\n")), qPrintable(r.out));
+}
+
+void TestEkrantest::portKeysWithLeadingZeros()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("000004"), QStringLiteral("9600")));
+    QVERIFY(ayarmodul::ayaryaz(QStringLiteral("portlar"), QStringLiteral("com04"), line.slavePath(),
+                               folder.file()));
+    CliResult r = cli({QStringLiteral("ports")}, folder.path());
+    QVERIFY2(r.out.contains(QStringLiteral("4 %1 (portlar)\n").arg(line.slavePath())),
+             qPrintable(r.out));
+    r = cli({QStringLiteral("send"), QStringLiteral("4")}, folder.path());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+}
+
+void TestEkrantest::manyPortEntries()
+{
+    SettingsFolder folder;
+    QByteArray content = "[portlar]\r\n";
+    for (int n = 1; n <= 300; ++n)
+        content += "com" + QByteArray::number(n) + "=/dev/ttyX" + QByteArray::number(n) + "\r\n";
+    QFile f(folder.file());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    // The system's ports are enumerated once per call, not once per entry:
+    // 300 entries cost about what one does.
+    QElapsedTimer timer;
+    timer.start();
+    const CliResult r = cli({QStringLiteral("ports")}, folder.path());
+    const qint64 took = timer.elapsed();
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 300);
+    QCOMPARE(lines[299], QStringLiteral("300 /dev/ttyX300 (portlar)"));
+    QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+}
+
+void TestEkrantest::sendCauses_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no file") << "none"
+                             << "the settings file does not exist";
+    QTest::newRow("file without port") << "noport"
+                                       << "no port stored in the settings file";
+    QTest::newRow("folder") << "folder"
+                            << "the settings file is a folder";
+    QTest::newRow("FIFO") << "fifo"
+                          << "the settings file is not a regular file";
+    QTest::newRow("unreadable") << "unreadable"
+                                << "the settings file cannot be read";
+}
+
+void TestEkrantest::sendCauses()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, cause);
+    SettingsFolder folder;
+    const QByteArray file = QFile::encodeName(folder.file());
+    if (setUp == u"noport") {
+        QVERIFY(folder.set(QStringLiteral("terazihiz"), QStringLiteral("9600")));
+    } else if (setUp == u"folder") {
+        QVERIFY(QDir().mkdir(folder.file()));
+    } else if (setUp == u"fifo") {
+        QVERIFY(::mkfifo(file.constData(), 0666) == 0);
+    } else if (setUp == u"unreadable") {
+        QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+        QVERIFY(::chmod(file.constData(), 0) == 0);
+    }
+    // As a user who is not root, who could read the unreadable file.
+    const ChildResult r = runAsNobody([&] {
+        const CliResult c = cli({QStringLiteral("send"), QStringLiteral("4")}, folder.path());
+        return QByteArray::number(c.code) + '\n' + c.err.toUtf8();
+    });
+    QVERIFY(r.ran);
+    const QStringList lines = QString::fromUtf8(r.output).split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("1"));
+    QCOMPARE(lines.value(2), cause);
+}
+
+void TestEkrantest::unwritableOutput()
+{
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(EKRANTEST_PATH), {QStringLiteral("list")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.exitCode() != 0);
+    QVERIFY2(p.readAllStandardError().contains("cannot write"), "no word of the failure");
 }
 
 void TestEkrantest::programRuns()

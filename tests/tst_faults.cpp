@@ -1,6 +1,7 @@
 // What happens when things go wrong at the worst moment: a crash during a
 // save, a line that stalls, a port held by another program, a user without
 // rights to the device.
+#include "asuser.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
 #include "settings/codepage.h"
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <sched.h>
 #include <sys/stat.h>
 
 using namespace display;
@@ -48,20 +50,51 @@ void TestFaults::crashDuringSave()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(oldContent);
     }
+    // The saver saves only when told and reports each finished save, so every
+    // kill lands at a known step: after a save (the state is known), or just
+    // after the order for the next one (mid-save: old or new, never a mix).
     QRandomGenerator rng(2026);
     int sawOld = 0;
     int sawNew = 0;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 300; ++i) {
+        int order[2];
+        int report[2];
+        QVERIFY(::pipe(order) == 0 && ::pipe(report) == 0);
         const pid_t saver = ::fork();
         if (saver == 0) {
-            for (int n = 0;; ++n)
+            ::close(order[1]);
+            ::close(report[0]);
+            char c;
+            while (::read(order[0], &c, 1) == 1) {
                 ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"),
-                                   n % 2 ? QStringLiteral("3") : QStringLiteral("10"), file);
+                                   c == 'n' ? QStringLiteral("10") : QStringLiteral("3"), file);
+                if (::write(report[1], "d", 1) != 1)
+                    break;
+            }
+            ::_exit(0);
         }
-        const timespec pause{0, long(rng.bounded(0, 3000)) * 1000};
-        ::nanosleep(&pause, nullptr);
+        ::close(order[0]);
+        ::close(report[1]);
+        auto tell = [&](char c) { return ::write(order[1], &c, 1) == 1; };
+        auto done = [&] {
+            char c;
+            return ::read(report[0], &c, 1) == 1;
+        };
+        const int step = i % 3;
+        bool ok = tell('n') && done(); // the new content is on disk
+        if (ok && step >= 1)
+            ok = tell('o'); // step 1: killed while saving the old content again
+        if (ok && step == 2)
+            ok = done(); // step 2: killed after that save: the old content
+        if (ok && step == 1) {
+            for (quint32 n = rng.bounded(0u, 20u); n > 0; --n)
+                ::sched_yield(); // vary where in the save the kill falls
+        }
         ::kill(saver, SIGKILL);
         ::waitpid(saver, nullptr, 0);
+        ::close(order[1]);
+        ::close(report[0]);
+        QVERIFY(ok);
         const QByteArray now = readBytes(file);
         if (now == oldContent)
             ++sawOld;
@@ -70,8 +103,11 @@ void TestFaults::crashDuringSave()
         else
             QFAIL(qPrintable(
                 QStringLiteral("kill %1 left: %2").arg(i).arg(QString::fromLatin1(now))));
+        if (step == 0)
+            QCOMPARE(now, newContent);
+        if (step == 2)
+            QCOMPARE(now, oldContent);
     }
-    // The kills fell both before and after a rename.
     QVERIFY(sawOld > 0);
     QVERIFY(sawNew > 0);
 }
@@ -125,20 +161,14 @@ void TestFaults::unreadableDevice()
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath()));
     QVERIFY(::chmod(QFile::encodeName(line.slavePath()).constData(), 0600) == 0);
-    // As a user outside the device's group. Root may open anything, so the
-    // run happens in a child that drops to "nobody" when this runs as root.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
+    // As a user outside the device's group.
+    const ChildResult r = runAsNobody([&] {
         MSComm comm(folder.path());
-        const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
-        ::_exit(r.done ? 101 : r.fault ? int(*r.fault) : 102);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), int(SerialFault::PermissionDenied));
+        const RunResult run = runTest(4, SampleTexts{}, comm, folder.path());
+        return run.done ? QByteArray("done") : QByteArray::number(run.fault ? int(*run.fault) : -1);
+    });
+    QVERIFY(r.ran);
+    QCOMPARE(r.output, QByteArray::number(int(SerialFault::PermissionDenied)));
     QCOMPARE(line.readAll(20), QByteArray());
 }
 

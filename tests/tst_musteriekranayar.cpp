@@ -1,5 +1,6 @@
 #include "screens/mesaj.h"
 #include "screens/musteriekranayar.h"
+#include "smalldisk.h"
 #include "support.h"
 #include "widgetsupport.h"
 
@@ -59,6 +60,7 @@ private slots:
     void scanWithEmptySpeedFindsNothing();
     void scanUsesChosenSpeedAndSendsNothing();
     void saveWritesBothAndCloses();
+    void saveThatCannotWriteKeepsScreenOpen_data();
     void saveThatCannotWriteKeepsScreenOpen();
     void closeDoesNotSave();
     void portToolTips();
@@ -243,10 +245,32 @@ void TestMusteriEkranAyar::saveWritesBothAndCloses()
     QTRY_VERIFY(s.w.isNull()); // closed and unloaded
 }
 
+void TestMusteriEkranAyar::saveThatCannotWriteKeepsScreenOpen_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
 void TestMusteriEkranAyar::saveThatCannotWriteKeepsScreenOpen()
 {
+    QFETCH(bool, fullDisk);
     SettingsFolder folder;
-    Screen s(folder.path() + QStringLiteral("/missing-folder"));
+    QString where = folder.path() + QStringLiteral("/missing-folder");
+    const QByteArray before = "[ayar]\r\nteraziport=2\r\nterazihiz=9600\r\n";
+    std::optional<SmallDisk> disk;
+    if (fullDisk) {
+        disk.emplace();
+        if (!disk->ready())
+            QSKIP(qPrintable(disk->reason()));
+        where = disk->path();
+        QFile f(ayarmodul::ayaryolu(where));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+        f.close();
+        QVERIFY(disk->fill());
+    }
+    Screen s(where);
     s.ports->setCurrentIndex(4);
     s.speeds->setCurrentIndex(5);
     const QList<SeenMessage> seen = answerMessages([&] { s.button("Command1")->click(); });
@@ -259,6 +283,8 @@ void TestMusteriEkranAyar::saveThatCannotWriteKeepsScreenOpen()
     QVERIFY(s.w->isVisible());
     QCOMPARE(s.ports->currentText(), QStringLiteral("5"));
     QCOMPARE(s.speeds->currentText(), QStringLiteral("38400"));
+    if (fullDisk)
+        QCOMPARE(readBytes(ayarmodul::ayaryolu(where)), before);
 }
 
 void TestMusteriEkranAyar::closeDoesNotSave()

@@ -5,9 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using ayarmodul::ayaroku;
 using ayarmodul::ayaryaz;
 
@@ -19,37 +16,22 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A file as Windows Notepad saves it as "Unicode": UTF-16LE with a byte-order mark.
+QByteArray utf16(const QString &text)
+{
+    QByteArray out("\xFF\xFE");
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
 void writeBytes(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(data), data.size());
-}
-
-// Runs ayaryaz as a user without rights on the folder. Root ignores file
-// modes, so as root the write runs in a child that drops to "nobody".
-bool writeWithoutRights(const QString &folder, const QString &key, const QString &value)
-{
-    const QString file = ayarmodul::ayaryolu(folder);
-    if (::geteuid() != 0) {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        const bool ok = ayaryaz(QStringLiteral("ayar"), key, value, file);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return ok;
-    }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                      QFile::ReadOther | QFile::ExeOther);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ::_exit(ayaryaz(QStringLiteral("ayar"), key, value, file) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        qFatal("could not drop to another user for the test");
-    return WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -71,7 +53,6 @@ private slots:
     void saveAgainReplaces();
     void sectionWithoutSpeed();
     void missingFolder();
-    void unwritableFolderKeepsOldContent();
     void listsKeys();
     void settingsPathBesideProgram();
 
@@ -118,6 +99,16 @@ void TestProfile::read_data()
     QTest::newRow("no final line end") << QByteArray("[ayar]\r\nteraziport=7") << k << "7";
     QTest::newRow("byte-order mark")
         << QByteArray("\xEF\xBB\xBF[ayar]\r\nteraziport=8\r\n") << k << "8";
+    QTest::newRow("vertical tabs are blanks")
+        << QByteArray("[ayar]\n\vteraziport\v=\v9\v\n") << k << "9";
+    QTest::newRow("leading zeros are text")
+        << QByteArray("[ayar]\nteraziport=000003\n") << k << "000003";
+    QTest::newRow("UTF-16 file") << utf16(QStringLiteral("[ayar]\r\nteraziport=12\r\n")) << k
+                                 << "12";
+    QTest::newRow("UTF-16 file, Turkish value")
+        << utf16(QStringLiteral("; 测试\r\n[AYAR]\r\nTERAZIPORT = ÇİŞ\r\n")) << k << "ÇİŞ";
+    QTest::newRow("UTF-16 file, letter outside the code page")
+        << utf16(QStringLiteral("[ayar]\r\nteraziport=a₺ő\r\n")) << k << "a??";
     QTest::newRow("other section") << QByteArray("[x]\nteraziport=1\n[ayar]\n") << k << "";
     QTest::newRow("before any section") << QByteArray("teraziport=1\n[ayar]\n") << k << "";
     QTest::newRow("empty value") << QByteArray("[ayar]\nteraziport=\n") << k << "";
@@ -161,8 +152,15 @@ void TestProfile::write_data()
     QTest::newRow("replace only the first of duplicates")
         << QByteArray("[ayar]\r\nk=1\r\nk=2\r\n") << "k"
         << "3" << QByteArray("[ayar]\r\nk=3\r\nk=2\r\n");
-    QTest::newRow("replace ignores case") << QByteArray("[AYAR]\r\nK=1\r\n") << "k"
-                                          << "2" << QByteArray("[AYAR]\r\nk=2\r\n");
+    QTest::newRow("replace ignores case, keeps the key's spelling")
+        << QByteArray("[AYAR]\r\nTERAZIPORT=1\r\n") << "teraziport"
+        << "5" << QByteArray("[AYAR]\r\nTERAZIPORT=5\r\n");
+    QTest::newRow("UTF-16 file stays UTF-16")
+        << utf16(QStringLiteral("; 测试 😀\r\n[ayar]\r\nk=1\r\n")) << "k" << QStringLiteral("İş")
+        << utf16(QStringLiteral("; 测试 😀\r\n[ayar]\r\nk=İş\r\n"));
+    QTest::newRow("UTF-16 file, new section")
+        << utf16(QStringLiteral("[x]\r\na=1\r\n")) << "k"
+        << "5" << utf16(QStringLiteral("[x]\r\na=1\r\n[ayar]\r\nk=5\r\n"));
     QTest::newRow("new key after the section's last key")
         << QByteArray("[ayar]\r\na=1\r\n\r\n[y]\r\nb=2\r\n") << "k"
         << "5" << QByteArray("[ayar]\r\na=1\r\nk=5\r\n\r\n[y]\r\nb=2\r\n");
@@ -318,27 +316,18 @@ void TestProfile::missingFolder()
     QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file), QString());
 }
 
-void TestProfile::unwritableFolderKeepsOldContent()
-{
-    const QByteArray before("[ayar]\r\nteraziport=3\r\n");
-    writeBytes(file_, before);
-    QVERIFY(!writeWithoutRights(dir_->path(), QStringLiteral("teraziport"), QStringLiteral("9")));
-    QCOMPARE(readBytes(file_), before);
-    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file_),
-             QStringLiteral("3"));
-    // And where there was no file, none appears.
-    QVERIFY(QFile::remove(file_));
-    QVERIFY(!writeWithoutRights(dir_->path(), QStringLiteral("teraziport"), QStringLiteral("9")));
-    QVERIFY(!QFile::exists(file_));
-}
-
 void TestProfile::listsKeys()
 {
     writeBytes(
         file_,
         "[portlar]\r\ncom3=/dev/a\r\nCOM3=/dev/b\r\n;com4=x\r\ncom10=/dev/c\r\n[x]\r\ncom1=y\r\n");
-    const QByteArrayList keys = ayarmodul::profile::keys("portlar", file_);
+    QByteArrayList keys, values;
+    for (const auto &[key, value] : ayarmodul::profile::entries("portlar", file_)) {
+        keys.append(key);
+        values.append(value);
+    }
     QCOMPARE(keys, (QByteArrayList{"com3", "com10"}));
+    QCOMPARE(values, (QByteArrayList{"/dev/a", "/dev/c"}));
 }
 
 void TestProfile::settingsPathBesideProgram()

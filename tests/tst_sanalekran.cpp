@@ -1,6 +1,7 @@
 #include "display/portmap.h"
 #include "display/testrun.h"
 #include "setup.h"
+#include "smalldisk.h"
 #include "support.h"
 
 #include <QFileInfo>
@@ -82,6 +83,9 @@ private slots:
     void linkRemovedOnSigterm();
     void refusesToReplaceAFile();
     void storesPortOnlyWhenNone();
+    void linkPathMustReadBack_data();
+    void linkPathMustReadBack();
+    void configureOnFullDisk();
 };
 
 void TestSanalekran::layouts_data()
@@ -181,10 +185,11 @@ void TestSanalekran::storesPortOnlyWhenNone()
 {
     SettingsFolder folder;
     const QString link = folder.path() + QStringLiteral("/ekran.tty");
-    const QString said = storeAsPortIfNone(folder.file(), link);
+    const StoreResult said = storeAsPortIfNone(folder.file(), link);
+    QCOMPARE(said.outcome, StoreResult::Stored);
     const QString port =
         ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file());
-    QVERIFY2(!port.isEmpty(), qPrintable(said));
+    QVERIFY2(!port.isEmpty(), qPrintable(said.message));
     QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
              QStringLiteral("9600"));
     QCOMPARE(portDevice(port.toInt(), folder.file()), link);
@@ -195,11 +200,70 @@ void TestSanalekran::storesPortOnlyWhenNone()
     // A stored port is never replaced.
     SettingsFolder user;
     QVERIFY(user.store(QStringLiteral("3"), QStringLiteral("19200")));
-    storeAsPortIfNone(user.file(), link);
+    QCOMPARE(storeAsPortIfNone(user.file(), link).outcome, StoreResult::Kept);
     QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), user.file()),
              QStringLiteral("3"));
     QCOMPARE(ayarmodul::ayaroku(QStringLiteral("portlar"), QStringLiteral("com3"), user.file()),
              QString());
+}
+
+void TestSanalekran::linkPathMustReadBack_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("Turkish letters") << QStringLiteral("çalışma ĞÜŞİÖÇ") << true;
+    QTest::newRow("Hungarian ő") << QStringLiteral("kő") << false;
+    QTest::newRow("Chinese") << QStringLiteral("测试") << false;
+    QTest::newRow("emoji") << QStringLiteral("😀") << false;
+    QTest::newRow("path over 254 bytes") << QString(240, u'a') << false;
+}
+
+void TestSanalekran::linkPathMustReadBack()
+{
+    QFETCH(QString, folderName);
+    QFETCH(bool, stored);
+    SettingsFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir(folderName));
+    const QString link = folder.path() + u'/' + folderName + QStringLiteral("/sanalekran.tty");
+    VirtualDisplay display(QStringLiteral("led8"), link);
+    QVERIFY(display.started());
+
+    const StoreResult r = storeAsPortIfNone(folder.file(), link);
+    const QString port =
+        ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file());
+    if (!stored) {
+        QCOMPARE(r.outcome, StoreResult::Failed);
+        QVERIFY2(!r.message.contains(u"stored port"), qPrintable(r.message));
+        QCOMPARE(port, QString());
+        QVERIFY(!QFileInfo::exists(folder.file()));
+        return;
+    }
+    QCOMPARE(r.outcome, StoreResult::Stored);
+    QCOMPARE(portDevice(port.toInt(), folder.file()), link);
+    MSComm comm(folder.path());
+    QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
+    QVERIFY2(display.waitFor({"|   123.95|"}), qPrintable(display.printed().join(u'\n')));
+}
+
+void TestSanalekran::configureOnFullDisk()
+{
+    SmallDisk disk;
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.reason()));
+    const QString file = ayarmodul::ayaryolu(disk.path());
+    const QByteArray before = "; notes\r\n[ekran]\r\nmodel=led8\r\n";
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    QVERIFY(disk.fill());
+    const StoreResult r = storeAsPortIfNone(file, disk.path() + QStringLiteral("/ekran.tty"));
+    QCOMPARE(r.outcome, StoreResult::Failed);
+    QVERIFY2(r.message.startsWith(u"could not store"), qPrintable(r.message));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSanalekran)

@@ -159,6 +159,9 @@ void TestRun::portText_data()
     QTest::newRow("3") << "3" << 3;
     QTest::newRow("blanks around") << " \t12 " << 12;
     QTest::newRow("leading zero") << "007" << 7;
+    QTest::newRow("many leading zeros") << "000003" << 3;
+    QTest::newRow("zeros before the 16-bit top") << "0000000032767" << 32767;
+    QTest::newRow("zeros only") << "0000" << 0;
     QTest::newRow("16-bit top") << "32767" << 32767;
     QTest::newRow("beyond 16 bits") << "32768" << 0;
     QTest::newRow("empty") << "" << 0;

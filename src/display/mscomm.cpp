@@ -1,9 +1,9 @@
 #include "mscomm.h"
 
-#include "settings/ayarmodul.h"
-#include "settings/codepage.h"
 #include "portmap.h"
 #include "serialplatform.h"
+#include "settings/ayarmodul.h"
+#include "settings/codepage.h"
 
 #include <QDeadlineTimer>
 

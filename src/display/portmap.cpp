@@ -1,6 +1,5 @@
 #include "portmap.h"
 
-#include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 #include "settings/profile.h"
 
@@ -9,12 +8,13 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace display {
 namespace {
 
-const QString kSection = QStringLiteral("portlar");
+constexpr QByteArrayView kSection = "portlar";
 
 #ifdef Q_OS_WIN
 
@@ -88,23 +88,37 @@ QString systemDevice(int number)
 #endif
 
 // A relative entry is taken from the settings file's folder.
-QString explicitDevice(int number, const QString &settingsFile)
+QString absoluteDevice(const QByteArray &value, const QString &settingsFile)
 {
-    const QString value =
-        ayarmodul::ayaroku(kSection, QStringLiteral("com%1").arg(number), settingsFile);
-    if (value.isEmpty())
-        return {};
-    return QDir::cleanPath(QFileInfo(settingsFile).dir().absoluteFilePath(value));
+    return QDir::cleanPath(QFileInfo(settingsFile).dir().absoluteFilePath(codepage::decode(value)));
 }
 
+// "com<n>" with n a plain decimal number, leading zeros allowed; else 0.
 int explicitNumber(const QByteArray &key)
 {
-    const QString name = codepage::decode(key);
-    if (!name.startsWith(u"com", Qt::CaseInsensitive))
+    if (key.size() < 4 || key.size() > 3 + 10 || qstrnicmp(key.constData(), "com", 3) != 0)
         return 0;
-    bool ok = false;
-    const int n = name.mid(3).toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    qint64 n = 0;
+    for (char c : key.sliced(3)) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n > 0 && n <= std::numeric_limits<int>::max() ? int(n) : 0;
+}
+
+// The section "portlar" read once: the first entry for each number wins, as
+// a read of that key would find it.
+std::map<int, QString> explicitDevices(const QString &settingsFile)
+{
+    std::map<int, QString> devices;
+    for (const auto &[key, value] : ayarmodul::profile::entries(kSection, settingsFile)) {
+        const int n = explicitNumber(key);
+        if (n == 0 || value.isEmpty() || devices.contains(n))
+            continue;
+        devices[n] = absoluteDevice(value, settingsFile);
+    }
+    return devices;
 }
 
 } // namespace
@@ -113,28 +127,24 @@ QString portDevice(int number, const QString &settingsFile)
 {
     if (number < 1)
         return {};
-    if (QString device = explicitDevice(number, settingsFile); !device.isEmpty())
-        return device;
+    const std::map<int, QString> explicitMap = explicitDevices(settingsFile);
+    if (const auto it = explicitMap.find(number); it != explicitMap.end())
+        return it->second;
     return systemDevice(number);
 }
 
 QList<PortEntry> portMap(const QString &settingsFile)
 {
     std::map<int, PortEntry> map;
-    for (const PortEntry &entry : systemPorts())
+    const QList<PortEntry> system = systemPorts();
+    for (const PortEntry &entry : system)
         map[entry.number] = entry;
-    for (const QByteArray &key : ayarmodul::profile::keys(kSection.toLatin1(), settingsFile)) {
-        const int n = explicitNumber(key);
-        if (n == 0)
-            continue;
-        const QString device = explicitDevice(n, settingsFile);
-        if (device.isEmpty())
-            continue;
+    for (const auto &[n, device] : explicitDevices(settingsFile)) {
         QString description;
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-            if (QFileInfo(info.systemLocation()).canonicalFilePath() ==
-                QFileInfo(device).canonicalFilePath())
-                description = info.description();
+        const QString canonical = QFileInfo(device).canonicalFilePath();
+        for (const PortEntry &entry : system) {
+            if (!canonical.isEmpty() && QFileInfo(entry.device).canonicalFilePath() == canonical)
+                description = entry.description;
         }
         map[n] = PortEntry{n, device, description, true};
     }

@@ -1,6 +1,7 @@
 #include "testrun.h"
 
 #include "settings/ayarmodul.h"
+#include "settings/profile.h"
 
 #include <limits>
 
@@ -8,8 +9,13 @@ namespace display {
 
 std::optional<int> parsePortText(const QString &text)
 {
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 5)
+    QString digits = text.trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    // Leading zeros change nothing: "000003" is port 3.
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
+    if (digits.size() > 5)
         return std::nullopt;
     for (QChar c : digits) {
         if (c < u'0' || c > u'9')
@@ -31,10 +37,14 @@ RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QStrin
         ayaroku(section, QStringLiteral("teraziport"), ayaryolu(settingsFolder));
     const std::optional<int> port = parsePortText(portText);
     if (!port) {
-        const QString cause =
-            portText.isEmpty()
-                ? QStringLiteral("no port stored in the settings file")
-                : QStringLiteral("stored port \"%1\" is not a port number").arg(portText);
+        QString cause;
+        if (!portText.isEmpty())
+            cause = QStringLiteral("stored port \"%1\" is not a port number").arg(portText);
+        else if (const auto state = ayarmodul::profile::state(ayaryolu(settingsFolder));
+                 state != ayarmodul::FileState::Ok)
+            cause = ayarmodul::describe(state);
+        else
+            cause = QStringLiteral("no port stored in the settings file");
         return {false, std::nullopt, cause};
     }
     try {

@@ -7,8 +7,9 @@
 namespace codepage {
 namespace {
 
-// 0x80..0x9F. The five bytes Windows leaves unassigned map to the C1 control
-// of the same value, as Windows' own conversion does, so every byte round-trips.
+// 0x80..0x9F. The seven bytes Windows leaves unassigned (81, 8D, 8E, 8F,
+// 90, 9D, 9E) map to the C1 control of the same value, as Windows' own
+// conversion does, so every byte round-trips.
 // clang-format off
 constexpr std::array<char16_t, 32> kHigh80 = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

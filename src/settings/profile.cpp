@@ -1,9 +1,9 @@
 #include "profile.h"
 
 #include "codepage.h"
+#include "settingsfile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +14,16 @@ namespace ayarmodul::profile {
 namespace {
 
 constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
+constexpr QByteArrayView kUtf16LeBom = "\xFF\xFE";
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+// How the file's bytes are held while it is parsed: ANSI as stored, or UTF-8
+// for a file Windows would read as UTF-16 ("Unicode" in Notepad).
+enum class Codec { Ansi, Utf8 };
 
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v';
 }
 
 QByteArrayView trimmed(QByteArrayView text)
@@ -30,11 +35,16 @@ QByteArrayView trimmed(QByteArrayView text)
     return text;
 }
 
-bool sameName(QByteArrayView a, QByteArrayView b)
+QString decodeName(QByteArrayView name, Codec codec)
+{
+    return codec == Codec::Ansi ? codepage::decode(name) : QString::fromUtf8(name);
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b, Codec codec)
 {
     if (a == b)
         return true;
-    return QString::compare(codepage::decode(a), codepage::decode(b), Qt::CaseInsensitive) == 0;
+    return QString::compare(decodeName(a, codec), decodeName(b, codec), Qt::CaseInsensitive) == 0;
 }
 
 bool isQuote(char c)
@@ -102,10 +112,11 @@ struct SectionRange {
     std::size_t last;
 };
 
-std::optional<SectionRange> findSection(const std::vector<Line> &lines, QByteArrayView section)
+std::optional<SectionRange> findSection(const std::vector<Line> &lines, QByteArrayView section,
+                                        Codec codec)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != Kind::Section || !sameName(lines[i].name, section))
+        if (lines[i].kind != Kind::Section || !sameName(lines[i].name, section, codec))
             continue;
         std::size_t last = i + 1;
         while (last < lines.size() && lines[last].kind != Kind::Section)
@@ -116,23 +127,59 @@ std::optional<SectionRange> findSection(const std::vector<Line> &lines, QByteArr
 }
 
 std::optional<std::size_t> findKey(const std::vector<Line> &lines, const SectionRange &range,
-                                   QByteArrayView key)
+                                   QByteArrayView key, Codec codec)
 {
     for (std::size_t i = range.first; i < range.last; ++i) {
-        if (lines[i].kind == Kind::Key && sameName(lines[i].name, key))
+        if (lines[i].kind == Kind::Key && sameName(lines[i].name, key, codec))
             return i;
     }
     return std::nullopt;
 }
 
-std::optional<QByteArray> readFile(const QString &file)
+// The file's text: for a UTF-16 file its UTF-8 form, without the byte-order mark.
+struct Text {
+    FileState state = FileState::Missing;
+    QByteArray data;
+    Codec codec = Codec::Ansi;
+};
+
+Text load(const QString &file)
 {
-    QFile f(file);
-    if (!f.exists())
-        return QByteArray();
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return f.readAll();
+    FileRead read = readSettingsFile(file);
+    Text text{read.state, std::move(read.data), Codec::Ansi};
+    if (text.data.startsWith(kUtf16LeBom)) {
+        const QByteArrayView units = QByteArrayView(text.data).sliced(kUtf16LeBom.size());
+        text.data =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(units.data()), units.size() / 2)
+                .toUtf8();
+        text.codec = Codec::Utf8;
+    }
+    return text;
+}
+
+// A text in the file's form, from ANSI bytes, and back.
+QByteArray toFile(QByteArrayView ansi, Codec codec)
+{
+    return codec == Codec::Ansi ? ansi.toByteArray() : codepage::decode(ansi).toUtf8();
+}
+
+QByteArray toAnsi(QByteArrayView text, Codec codec)
+{
+    return codec == Codec::Ansi ? text.toByteArray() : codepage::encode(QString::fromUtf8(text));
+}
+
+// The bytes to store: a UTF-16 file stays UTF-16 with its byte-order mark.
+QByteArray store(const QByteArray &text, Codec codec)
+{
+    if (codec == Codec::Ansi)
+        return text;
+    const QString s = QString::fromUtf8(text);
+    QByteArray out = kUtf16LeBom.toByteArray();
+    for (QChar c : s) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
 }
 
 bool breaksLine(QByteArrayView text)
@@ -164,16 +211,23 @@ bool endsWithLineEnd(QByteArrayView data)
 
 } // namespace
 
-int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView key,
-                  QByteArrayView fallback, char *buffer, int size)
+namespace {
+
+int getStringIn(QByteArrayView data, Codec codec, QByteArrayView section, QByteArrayView key,
+                QByteArrayView fallback, char *buffer, int size)
 {
     if (size < 1 || buffer == nullptr)
         return 0;
+    QByteArray converted;
     QByteArrayView result = fallback;
     const std::vector<Line> lines = parse(data);
-    if (const auto range = findSection(lines, section)) {
-        if (const auto index = findKey(lines, *range, key))
-            result = lines[*index].value;
+    const QByteArray sectionName = toFile(section, codec);
+    const QByteArray keyName = toFile(key, codec);
+    if (const auto range = findSection(lines, sectionName, codec)) {
+        if (const auto index = findKey(lines, *range, keyName, codec)) {
+            converted = toAnsi(lines[*index].value, codec);
+            result = converted;
+        }
     }
     const int count = int(std::min<qsizetype>(result.size(), size - 1));
     if (count > 0)
@@ -182,28 +236,27 @@ int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView ke
     return count;
 }
 
-int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallback, char *buffer,
-              int size, const QString &file)
+std::optional<QByteArray> withStringIn(QByteArrayView old, Codec codec, QByteArrayView ansiSection,
+                                       QByteArrayView ansiKey, QByteArrayView ansiValue)
 {
-    const QByteArray data = readFile(file).value_or(QByteArray());
-    return getStringFrom(data, section, key, fallback, buffer, size);
-}
-
-std::optional<QByteArray> withString(QByteArrayView old, QByteArrayView section, QByteArrayView key,
-                                     QByteArrayView value)
-{
-    if (!validName(section) || section.contains(']') || !validName(key) || key.contains('=') ||
-        key.startsWith('[') || key.startsWith(';') || breaksLine(value)) {
+    if (!validName(ansiSection) || ansiSection.contains(']') || !validName(ansiKey) ||
+        ansiKey.contains('=') || ansiKey.startsWith('[') || ansiKey.startsWith(';') ||
+        breaksLine(ansiValue)) {
         return std::nullopt;
     }
+    const QByteArray section = toFile(ansiSection, codec);
+    const QByteArray key = toFile(ansiKey, codec);
+    const QByteArray value = toFile(ansiValue, codec);
     QByteArray data = old.toByteArray();
-    const QByteArray entry = key.toByteArray() + '=' + storedValue(value);
+    const QByteArray entry = key + '=' + storedValue(value);
 
     const std::vector<Line> lines = parse(data);
-    if (const auto range = findSection(lines, section)) {
-        if (const auto index = findKey(lines, *range, key)) {
+    if (const auto range = findSection(lines, section, codec)) {
+        if (const auto index = findKey(lines, *range, key, codec)) {
+            // The key keeps the spelling the file gives it.
             const Line &line = lines[*index];
-            data.replace(line.begin, line.end - line.begin, entry);
+            data.replace(line.begin, line.end - line.begin,
+                         line.name.toByteArray() + '=' + storedValue(value));
         } else {
             std::size_t after = range->header;
             for (std::size_t i = range->first; i < range->last; ++i) {
@@ -219,50 +272,69 @@ std::optional<QByteArray> withString(QByteArrayView old, QByteArrayView section,
     } else {
         if (!data.isEmpty() && !endsWithLineEnd(data))
             data.append(kCrLf);
-        data.append('[' + section.toByteArray() + ']' + kCrLf + entry + kCrLf);
+        data.append('[' + section + ']' + kCrLf + entry + kCrLf);
     }
     return data;
+}
+
+} // namespace
+
+int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView key,
+                  QByteArrayView fallback, char *buffer, int size)
+{
+    return getStringIn(data, Codec::Ansi, section, key, fallback, buffer, size);
+}
+
+std::optional<QByteArray> withString(QByteArrayView old, QByteArrayView section, QByteArrayView key,
+                                     QByteArrayView value)
+{
+    return withStringIn(old, Codec::Ansi, section, key, value);
+}
+
+int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallback, char *buffer,
+              int size, const QString &file)
+{
+    const Text text = load(file);
+    return getStringIn(text.data, text.codec, section, key, fallback, buffer, size);
 }
 
 bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
                  const QString &file)
 {
-    const std::optional<QByteArray> old = readFile(file);
-    if (!old)
+    // Only a readable regular file, read whole, is rewritten: anything else
+    // would lose what could not be read.
+    const Text old = load(file);
+    if (old.state != FileState::Ok && old.state != FileState::Missing)
         return false;
-    const std::optional<QByteArray> data = withString(*old, section, key, value);
-    if (!data)
-        return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(*data) != data->size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    const std::optional<QByteArray> data = withStringIn(old.data, old.codec, section, key, value);
+    return data && replaceSettingsFile(file, store(*data, old.codec));
 }
 
-QByteArrayList keys(QByteArrayView section, const QString &file)
+QList<Entry> entries(QByteArrayView section, const QString &file)
 {
-    QByteArrayList result;
-    const std::optional<QByteArray> data = readFile(file);
-    if (!data)
-        return result;
-    const std::vector<Line> lines = parse(*data);
-    const auto range = findSection(lines, section);
+    QList<Entry> result;
+    const Text text = load(file);
+    const std::vector<Line> lines = parse(text.data);
+    const auto range = findSection(lines, toFile(section, text.codec), text.codec);
     if (!range)
         return result;
+    QSet<QString> seen; // names fold case as sameName compares them
     for (std::size_t i = range->first; i < range->last; ++i) {
-        if (lines[i].kind != Kind::Key)
+        const Line &line = lines[i];
+        if (line.kind != Kind::Key)
             continue;
-        const bool seen = std::any_of(result.cbegin(), result.cend(), [&](const QByteArray &k) {
-            return sameName(k, lines[i].name);
-        });
-        if (!seen)
-            result.append(lines[i].name.toByteArray());
+        const QString folded = decodeName(line.name, text.codec).toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        result.append({toAnsi(line.name, text.codec), toAnsi(line.value, text.codec)});
     }
     return result;
+}
+
+FileState state(const QString &file)
+{
+    return readSettingsFile(file).state;
 }
 
 } // namespace ayarmodul::profile

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayList>
+#include <QList>
 #include <QString>
+
+#include "settingsfile.h"
 
 #include <optional>
 
@@ -11,6 +13,9 @@
 // file's code page; the caller converts.
 namespace ayarmodul::profile {
 
+// A file saved as UTF-16 with a byte-order mark ("Unicode" in Notepad) is read
+// as Windows reads it and stays UTF-16 when written.
+//
 // Places the value of section/key (or the default when the file, section or
 // key is missing) into buffer, cut to size - 1 bytes and NUL-terminated, and
 // returns the number of bytes placed. A size below 1 places nothing.
@@ -32,7 +37,15 @@ int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView ke
 std::optional<QByteArray> withString(QByteArrayView data, QByteArrayView section,
                                      QByteArrayView key, QByteArrayView value);
 
-// The key names of the first matching section, in file order, duplicates once.
-QByteArrayList keys(QByteArrayView section, const QString &file);
+// Every key of the first matching section with its value, in file order; a
+// key that comes again is left out, as a read would find the first.
+struct Entry {
+    QByteArray key;
+    QByteArray value;
+};
+QList<Entry> entries(QByteArrayView section, const QString &file);
+
+// Whether the file can be read as a settings file, and if not, why.
+FileState state(const QString &file);
 
 } // namespace ayarmodul::profile
