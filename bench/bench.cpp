@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
     }
 
     out << "cores: " << std::thread::hardware_concurrency() << '\n';
-    display::MSComm comm(dir.path());
+    display::MSComm comm(display::portsFrom(dir.path()));
     const QByteArray device = QFile::encodeName(line.slavePath());
     for (int test : {4, 6}) {
         const QByteArray bytes = message(test);

@@ -142,7 +142,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
         if (command == u"send") {
             const Options o = parseOptions(rest, kTextOptions);
             const int test = testArgument(o);
-            display::MSComm comm(settingsFolder);
+            display::MSComm comm(display::portsFrom(settingsFolder));
             const display::RunResult r = display::runTest(test, o.texts, comm, settingsFolder);
             if (r.done)
                 return kDone;
@@ -155,7 +155,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const QString file = ayarmodul::ayaryolu(settingsFolder);
             const QString speed = o.speed.value_or(
                 ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file));
-            display::MSComm comm(settingsFolder);
+            display::MSComm comm(display::portsFrom(settingsFolder));
             for (int n : display::scanPorts(comm, speed))
                 out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder))
                     << '\n';

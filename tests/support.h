@@ -7,6 +7,7 @@
 #include "settings/ayarmodul.h"
 
 #include "display/mscomm.h"
+#include "display/portmap.h"
 
 #include <QDir>
 #include <QSerialPort>

@@ -32,7 +32,9 @@ class TestFaults : public QObject {
     Q_OBJECT
 private slots:
     void crashDuringSave();
+    void stalledLine_data();
     void stalledLine();
+    void slowLineKeepsMoving();
     void busyPortLeftOutOfScan();
     void unreadableDevice();
 };
@@ -112,30 +114,87 @@ void TestFaults::crashDuringSave()
     QVERIFY(sawNew > 0);
 }
 
+void TestFaults::stalledLine_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("test");
+    QTest::addColumn<int>("length"); // of toplam2
+    // Each message needs several seconds on the wire at its speed.
+    QTest::newRow("test 6 at 120 baud") << 120 << 6 << 6;
+    QTest::newRow("30 KB at 9600 baud") << 9600 << 4 << 30 * 1024;
+    QTest::newRow("200 KB at 115200 baud") << 115200 << 4 << 200 * 1024;
+}
+
 void TestFaults::stalledLine()
 {
-    PseudoTerminal line; // whose master never reads
+    QFETCH(int, speed);
+    QFETCH(int, test);
+    QFETCH(int, length);
+    PseudoTerminal line;
+    line.stopOutput(true); // the line takes no byte from the start
     SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("115200")));
-    MSComm comm(folder.path());
-    SampleTexts big;
-    big.toplam2 = QString(30 * 1024, u'8');
-    // The bound is the wire time of the bytes plus a second.
-    const qint64 boundMs = (big.toplam2.size() + 4) * 10 * 1000 / 115200 + 1000;
+    QVERIFY(folder.use(1, line.slavePath(), QString::number(speed)));
+    MSComm comm(display::portsFrom(folder.path()));
+    SampleTexts texts;
+    texts.toplam2 = QString(length, u'8');
+    qint64 bytes = 0;
+    for (const QString &w : layoutWrites(test, texts))
+        bytes += w.size();
+    const qint64 wireMs = bytes * 10 * 1000 / speed;
     QElapsedTimer timer;
     timer.start();
-    const RunResult r = runTest(4, big, comm, folder.path());
+    const RunResult r = runTest(test, texts, comm, folder.path());
     const qint64 took = timer.elapsed();
     QVERIFY(!r.done);
     QCOMPARE(r.fault, std::optional(SerialFault::Stalled));
-    QVERIFY2(took >= boundMs - 50 && took < boundMs + 500, qPrintable(QString::number(took)));
+    // Found a second after the line stopped, not after the message's wire time.
+    QVERIFY2(took >= 1000 && took < wireMs, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(!comm.portOpen());
     QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
 
-    // Once the far side reads again, the same control works on the same line.
+    // Once the line moves again, the same control works on it.
+    line.stopOutput(false);
     line.readAll(50);
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+}
+
+void TestFaults::slowLineKeepsMoving()
+{
+    // A far side that keeps taking bytes, a little at a time, for far longer
+    // than the message's wire time: the run waits as long as it moves.
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("1000000")));
+    SampleTexts texts;
+    texts.toplam2 = QString(100 * 1024, u'5');
+    const qint64 total = texts.toplam2.size() + 4;
+    int report[2];
+    QVERIFY(::pipe(report) == 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(report[0]);
+        qint64 got = 0;
+        char buf[2048];
+        while (got < total) {
+            const timespec pause{0, 100'000'000};
+            ::nanosleep(&pause, nullptr);
+            const ssize_t n = ::read(line.masterFd(), buf, sizeof buf);
+            if (n > 0)
+                got += n;
+        }
+        const char done = 'y';
+        ::_exit(::write(report[1], &done, 1) == 1 ? 0 : 1);
+    }
+    ::close(report[1]);
+    MSComm comm(display::portsFrom(folder.path()));
+    const RunResult r = runTest(4, texts, comm, folder.path());
+    char done = 'n';
+    QVERIFY(::read(report[0], &done, 1) == 1);
+    ::close(report[0]);
+    ::waitpid(reader, nullptr, 0);
+    QVERIFY2(r.done, qPrintable(r.cause));
+    QCOMPARE(done, 'y');
 }
 
 void TestFaults::busyPortLeftOutOfScan()
@@ -144,7 +203,7 @@ void TestFaults::busyPortLeftOutOfScan()
     PseudoTerminal three;
     SettingsFolder folder;
     QVERIFY(folder.mapScan({{2, two.slavePath()}, {3, three.slavePath()}}));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     {
         PortHolder other(three.slavePath());
         QVERIFY(other.holding());
@@ -163,7 +222,7 @@ void TestFaults::unreadableDevice()
     QVERIFY(::chmod(QFile::encodeName(line.slavePath()).constData(), 0600) == 0);
     // As a user outside the device's group.
     const ChildResult r = runAsNobody([&] {
-        MSComm comm(folder.path());
+        MSComm comm(display::portsFrom(folder.path()));
         const RunResult run = runTest(4, SampleTexts{}, comm, folder.path());
         return run.done ? QByteArray("done") : QByteArray::number(run.fault ? int(*run.fault) : -1);
     });

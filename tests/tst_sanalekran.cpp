@@ -69,7 +69,7 @@ private:
 // Sends raw bytes through the link, as another program would.
 void sendRaw(const QString &folder, const QByteArray &bytes)
 {
-    MSComm comm(folder);
+    MSComm comm(display::portsFrom(folder));
     sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QString::fromLatin1(bytes));
 }
 
@@ -130,7 +130,7 @@ void TestSanalekran::layouts()
     QVERIFY(display.started());
     QVERIFY(folder.use(1, link));
 
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(test, SampleTexts{}, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));
     if (!state.isEmpty()) {
@@ -240,7 +240,7 @@ void TestSanalekran::linkPathMustReadBack()
     }
     QCOMPARE(r.outcome, StoreResult::Stored);
     QCOMPARE(portDevice(port.toInt(), folder.file()), link);
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QVERIFY2(display.waitFor({"|   123.95|"}), qPrintable(display.printed().join(u'\n')));
 }

@@ -1,8 +1,11 @@
 #include "display/mscomm.h"
+#include "display/portscan.h"
+#include "display/testrun.h"
 #include "support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace display;
 
@@ -17,6 +20,96 @@ template <typename Step> std::optional<SerialFault> faultOf(Step step)
         return e.fault();
     }
     return std::nullopt;
+}
+
+// A line that records each step and fails the one it is told to.
+class RecordingLine : public SerialLine {
+public:
+    RecordingLine(QStringList &log, QString failing, Result failure)
+        : log_(log), failing_(std::move(failing)), failure_(failure)
+    {
+    }
+    Result open(const QString &, const LineSettings &) override
+    {
+        const Result r = step(QStringLiteral("open"));
+        open_ = r == Result::Ok;
+        return r;
+    }
+    Result configure(const LineSettings &) override { return step(QStringLiteral("configure")); }
+    Result write(QByteArrayView, int) override { return step(QStringLiteral("write")); }
+    Result drain(int) override { return step(QStringLiteral("drain")); }
+    void discard() override { log_.append(QStringLiteral("discard")); }
+    void close() override
+    {
+        log_.append(QStringLiteral("close"));
+        open_ = false;
+    }
+    bool isOpen() const override { return open_; }
+    QString errorText() const override { return QStringLiteral("refused"); }
+
+private:
+    Result step(const QString &name)
+    {
+        log_.append(name);
+        return name == failing_ ? failure_ : Result::Ok;
+    }
+    QStringList &log_;
+    QString failing_;
+    Result failure_;
+    bool open_ = false;
+};
+
+// Another program's UUCP lock file on a device, removed again at the end.
+class ForeignLockFile {
+public:
+    ForeignLockFile(const QString &device, const QByteArray &content)
+        : path_(QStringLiteral("/run/lock/") + lockName(device))
+    {
+        QFile f(path_);
+        written_ =
+            f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(content) == content.size();
+    }
+    ~ForeignLockFile() { QFile::remove(path_); }
+    bool written() const { return written_; }
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    bool written_ = false;
+};
+
+// A live process that stands for another program holding a port.
+class LiveProcess {
+public:
+    LiveProcess()
+    {
+        if (::pipe(fds_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds_[1]);
+            char c;
+            while (::read(fds_[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(fds_[0]);
+    }
+    ~LiveProcess()
+    {
+        ::close(fds_[1]);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    int fds_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+QByteArray lockdevText(pid_t pid)
+{
+    return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
 }
 
 } // namespace
@@ -37,6 +130,13 @@ private slots:
     void failedStepClosesThePort();
     void destructorClosesThePort();
     void hangUpWhileWriting();
+    void stepOrder_data();
+    void stepOrder();
+    void othersLocksHonoured_data();
+    void othersLocksHonoured();
+    void staleLockTakenOver();
+    void oneLockPerDevice();
+    void ptyReadsNoMoreThanAsked();
 };
 
 void TestSerial::settingsText_data()
@@ -54,6 +154,10 @@ void TestSerial::settingsText_data()
     QTest::newRow("not a number") << "abc,N,8,1" << false;
     QTest::newRow("blank in speed") << " 9600,N,8,1" << false;
     QTest::newRow("beyond 32 bits") << "99999999999,N,8,1" << false;
+    QTest::newRow("slowest a line takes") << "50,N,8,1" << true;
+    QTest::newRow("fastest a line takes") << "4000000,N,8,1" << true;
+    QTest::newRow("below what a line takes") << "49,N,8,1" << false;
+    QTest::newRow("beyond what a line takes") << "4000001,N,8,1" << false;
     QTest::newRow("parity X") << "9600,X,8,1" << false;
     QTest::newRow("data 9") << "9600,N,9,1" << false;
     QTest::newRow("stop 3") << "9600,N,8,3" << false;
@@ -65,7 +169,7 @@ void TestSerial::settingsText()
 {
     QFETCH(QString, text);
     QFETCH(bool, accepted);
-    MSComm comm(QDir::tempPath());
+    MSComm comm(display::portsFrom(QDir::tempPath()));
     const auto fault = faultOf([&] { comm.setSettings(text); });
     QCOMPARE(!fault.has_value(), accepted);
     if (fault)
@@ -88,7 +192,7 @@ void TestSerial::portNumbers()
 {
     QFETCH(int, number);
     QFETCH(bool, accepted);
-    MSComm comm(QDir::tempPath());
+    MSComm comm(display::portsFrom(QDir::tempPath()));
     const auto fault = faultOf([&] { comm.setCommPort(number); });
     QCOMPARE(!fault.has_value(), accepted);
 }
@@ -98,7 +202,7 @@ void TestSerial::bytesReachTheLine()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(3, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     comm.setCommPort(3);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
     comm.setPortOpen(true);
@@ -117,7 +221,7 @@ void TestSerial::reopensAfterClose()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     for (int i = 0; i < 3; ++i)
         sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QString::number(i));
     QCOMPARE(line.read(3), QByteArray("012"));
@@ -129,7 +233,7 @@ void TestSerial::customSpeed()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     sendPass(comm, 1, QStringLiteral("120,N,8,1"), QStringLiteral("x"));
     QCOMPARE(line.read(1), QByteArray("x"));
 }
@@ -138,9 +242,15 @@ void TestSerial::refusesWhatIsNoTerminal_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<SerialFault>("fault");
-    QTest::newRow("regular file") << "file" << SerialFault::NotTerminal;
-    QTest::newRow("folder") << "folder" << SerialFault::NotTerminal;
+    QTest::newRow("regular file") << "file" << SerialFault::NotSerialLine;
+    QTest::newRow("folder") << "folder" << SerialFault::NotSerialLine;
     QTest::newRow("nothing") << "missing" << SerialFault::NoDevice;
+    QTest::newRow("/dev/null") << "/dev/null" << SerialFault::NotSerialLine;
+    QTest::newRow("/dev/zero") << "/dev/zero" << SerialFault::NotSerialLine;
+    QTest::newRow("controlling terminal") << "/dev/tty" << SerialFault::NotSerialLine;
+    QTest::newRow("console") << "/dev/console" << SerialFault::NotSerialLine;
+    QTest::newRow("pty multiplexer") << "/dev/ptmx" << SerialFault::NotSerialLine;
+    QTest::newRow("link to /dev/null") << "link" << SerialFault::NotSerialLine;
     QTest::newRow("no mapping at all") << "unmapped" << SerialFault::NoDevice;
 }
 
@@ -152,8 +262,12 @@ void TestSerial::refusesWhatIsNoTerminal()
     // A name of its own, so that its lock file could be told from those of
     // tests running beside this one.
     const QString name = QFileInfo(folder.path()).fileName() + u'-' + kind;
-    const QString path = folder.path() + u'/' + name;
+    const QString path = kind.startsWith(u'/') ? kind : folder.path() + u'/' + name;
     const QByteArray content("keep me");
+    if (kind.startsWith(u'/') && !QFileInfo::exists(kind))
+        QSKIP("no such device on this machine");
+    if (kind == u"link")
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
     if (kind == u"file") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -165,10 +279,17 @@ void TestSerial::refusesWhatIsNoTerminal()
     if (kind != u"unmapped")
         QVERIFY(folder.map(number, path));
 
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     comm.setCommPort(number);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
-    QCOMPARE(faultOf([&] { comm.setPortOpen(true); }), std::optional(fault));
+    try {
+        comm.setPortOpen(true);
+        QFAIL("opened");
+    } catch (const SerialError &e) {
+        QCOMPARE(e.fault(), fault);
+        if (fault == SerialFault::NotSerialLine)
+            QVERIFY2(e.message().endsWith(u"not a serial line"), qPrintable(e.message()));
+    }
     QVERIFY(!comm.portOpen());
     if (kind == u"file") {
         QFile f(path);
@@ -185,7 +306,7 @@ void TestSerial::busyPort()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(2, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     {
         PortHolder other(line.slavePath());
         QVERIFY(other.holding());
@@ -206,7 +327,7 @@ void TestSerial::failedStepClosesThePort()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     comm.setCommPort(1);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
     comm.setPortOpen(true);
@@ -224,11 +345,11 @@ void TestSerial::destructorClosesThePort()
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
     {
-        MSComm comm(folder.path());
+        MSComm comm(display::portsFrom(folder.path()));
         comm.setCommPort(1);
         comm.setPortOpen(true);
     }
-    MSComm again(folder.path());
+    MSComm again(display::portsFrom(folder.path()));
     again.setCommPort(1);
     again.setPortOpen(true);
     QVERIFY(again.portOpen());
@@ -239,7 +360,7 @@ void TestSerial::hangUpWhileWriting()
     auto line = std::make_unique<PseudoTerminal>();
     SettingsFolder folder;
     QVERIFY(folder.map(1, line->slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     comm.setCommPort(1);
     comm.setSettings(QStringLiteral("115200,N,8,1"));
     comm.setPortOpen(true);
@@ -251,6 +372,177 @@ void TestSerial::hangUpWhileWriting()
     QCOMPARE(*fault, SerialFault::HangUp);
     QVERIFY(timer.elapsed() < 1000);
     QVERIFY(!comm.portOpen());
+}
+
+void TestSerial::stepOrder_data()
+{
+    using R = SerialLine::Result;
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<SerialLine::Result>("failure");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("all done") << QString() << R::Ok
+                              << QStringList{"open", "write", "write", "drain", "close"};
+    QTest::newRow("open refused") << "open" << R::Busy << QStringList{"open"};
+    QTest::newRow("write fails") << "write" << R::Failed
+                                 << QStringList{"open", "write", "discard", "close"};
+    QTest::newRow("line hangs up")
+        << "write" << R::HungUp << QStringList{"open", "write", "discard", "close"};
+    QTest::newRow("drain stalls") << "drain" << R::Stalled
+                                  << QStringList{"open",  "write",   "write",
+                                                 "drain", "discard", "close"};
+}
+
+void TestSerial::stepOrder()
+{
+    QFETCH(QString, failing);
+    QFETCH(SerialLine::Result, failure);
+    QFETCH(QStringList, steps);
+    PseudoTerminal device; // a real serial line for the checks before the open
+    QStringList log;
+    {
+        MSComm comm([&](int) { return device.slavePath(); },
+                    std::make_unique<RecordingLine>(log, failing, failure));
+        const auto fault = faultOf([&] {
+            comm.setCommPort(1);
+            comm.setSettings(QStringLiteral("9600,N,8,1"));
+            comm.setPortOpen(true);
+            comm.setOutput(QStringLiteral("a"));
+            comm.setOutput(QStringLiteral("b"));
+            comm.setPortOpen(false);
+        });
+        QCOMPARE(fault.has_value(), !failing.isEmpty());
+        QVERIFY(!comm.portOpen());
+    }
+    QCOMPARE(log, steps);
+
+    // A control destroyed while open drops what waits and closes.
+    log.clear();
+    {
+        MSComm comm([&](int) { return device.slavePath(); },
+                    std::make_unique<RecordingLine>(log, QString(), SerialLine::Result::Ok));
+        comm.setPortOpen(true);
+    }
+    QCOMPARE(log, (QStringList{"open", "discard", "close"}));
+}
+
+void TestSerial::othersLocksHonoured_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("lockdev, minicom, picocom: ten characters and a newline") << "text";
+    QTest::newRow("older tools: a binary int") << "binary";
+    QTest::newRow("Qt: PID, program, host") << "qt";
+    QTest::newRow("unreadable content") << "garbage";
+}
+
+void TestSerial::othersLocksHonoured()
+{
+    QFETCH(QString, format);
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({{3, line.slavePath()}}));
+    QVERIFY(folder.store(QStringLiteral("3"), QStringLiteral("9600")));
+    LiveProcess holder;
+    QByteArray content;
+    if (format == u"text") {
+        content = lockdevText(holder.pid());
+    } else if (format == u"binary") {
+        const int pid = holder.pid();
+        content = QByteArray(reinterpret_cast<const char *>(&pid), sizeof pid);
+    } else if (format == u"qt") {
+        content = QByteArray::number(holder.pid()) + "\nminicom\nhost\n";
+    } else {
+        content = "not a pid\n";
+    }
+    ForeignLockFile lock(line.slavePath(), content);
+    QVERIFY(lock.written());
+
+    MSComm comm(display::portsFrom(folder.path()));
+    const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+    QVERIFY(!r.done);
+    QCOMPARE(r.fault, std::optional(SerialFault::Busy));
+    QVERIFY2(r.cause.contains(lock.path()), qPrintable(r.cause));
+    QCOMPARE(scanPorts(comm, QStringLiteral("9600")), QList<int>());
+    QCOMPARE(line.readAll(20), QByteArray());
+    QFile f(lock.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+}
+
+void TestSerial::staleLockTakenOver()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath()));
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    ForeignLockFile lock(line.slavePath(), lockdevText(gone));
+    QVERIFY(lock.written());
+    MSComm comm(display::portsFrom(folder.path()));
+    const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+    QVERIFY2(r.done, qPrintable(r.cause));
+    QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+    QVERIFY(!QFile::exists(lock.path()));
+}
+
+void TestSerial::oneLockPerDevice()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    QVERIFY(QFile::link(line.slavePath(), link));
+    QVERIFY(folder.map(1, link));
+    QVERIFY(folder.map(2, line.slavePath()));
+
+    // A sender that holds the device through the link, in a process of its own.
+    int ready[2];
+    int release[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        MSComm comm(display::portsFrom(folder.path()));
+        comm.setCommPort(1);
+        comm.setPortOpen(true);
+        const char ok = comm.portOpen() ? '1' : '0';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(1);
+        char c;
+        while (::read(release[0], &c, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char ok = '0';
+    QVERIFY(::read(ready[0], &ok, 1) == 1);
+    QCOMPARE(ok, '1');
+
+    // The second names the device itself: it is the same device, and busy.
+    MSComm second(display::portsFrom(folder.path()));
+    second.setCommPort(2);
+    QCOMPARE(faultOf([&] { second.setPortOpen(true); }), std::optional(SerialFault::Busy));
+    ::close(release[1]);
+    ::waitpid(first, nullptr, 0);
+    ::close(ready[0]);
+    QCOMPARE(line.readAll(20), QByteArray());
+    // Once the first let go, it opens.
+    second.setCommPort(2);
+    second.setPortOpen(true);
+    second.setPortOpen(false);
+}
+
+void TestSerial::ptyReadsNoMoreThanAsked()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.map(1, line.slavePath()));
+    MSComm comm(display::portsFrom(folder.path()));
+    sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QStringLiteral("0123456789"));
+    QCOMPARE(line.read(4), QByteArray("0123"));
+    QCOMPARE(line.read(6), QByteArray("456789"));
 }
 
 QTEST_GUILESS_MAIN(TestSerial)

@@ -55,7 +55,7 @@ void TestRun::everyLayoutReachesTheLine()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.use(4, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(test, texts, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));
     QVERIFY(!comm.portOpen());
@@ -69,7 +69,7 @@ void TestRun::test4WithStoredPort()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath()));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QCOMPARE(line.read(10), QByteArray::fromHex("1B5141313233 2E39350D"));
     QCOMPARE(line.readAll(20), QByteArray());
@@ -138,7 +138,7 @@ void TestRun::failures()
     if (speed != u"-")
         QVERIFY(folder.set(QStringLiteral("terazihiz"), speed));
 
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
     QVERIFY(!r.done);
     QVERIFY(!r.cause.isEmpty());
@@ -188,7 +188,7 @@ void TestRun::readsSettingsAfreshEachRun()
     QVERIFY(folder.map(1, first.slavePath()));
     QVERIFY(folder.map(2, second.slavePath()));
     QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     QVERIFY(runTest(1, SampleTexts{}, comm, folder.path()).done);
     QVERIFY(folder.set(QStringLiteral("teraziport"), QStringLiteral("2")));
     QVERIFY(runTest(3, SampleTexts{}, comm, folder.path()).done);
@@ -203,7 +203,7 @@ void TestRun::busyPort()
     QVERIFY(folder.use(1, line.slavePath()));
     PortHolder other(line.slavePath());
     QVERIFY(other.holding());
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
     QVERIFY(!r.done);
     QCOMPARE(r.fault, std::optional(SerialFault::Busy));
@@ -226,7 +226,7 @@ void TestRun::hangUpInTheMiddle()
         }
     } // this process's copy of the master is gone; the child holds the last one
 
-    MSComm comm(folder.path());
+    MSComm comm(display::portsFrom(folder.path()));
     SampleTexts big;
     big.toplam2 = QString(200 * 1024, u'7');
     QElapsedTimer timer;

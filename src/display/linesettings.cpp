@@ -27,7 +27,7 @@ std::optional<LineSettings> parseLineSettings(QStringView text)
     }
     bool ok = false;
     const qint64 value = speed.toLongLong(&ok);
-    if (!ok || value <= 0 || value > std::numeric_limits<qint32>::max())
+    if (!ok || value < kLowestSpeed || value > kHighestSpeed)
         return std::nullopt;
     s.speed = qint32(value);
 

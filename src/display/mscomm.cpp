@@ -1,23 +1,23 @@
 #include "mscomm.h"
 
-#include "portmap.h"
 #include "serialplatform.h"
-#include "settings/ayarmodul.h"
 #include "settings/codepage.h"
-
-#include <QDeadlineTimer>
 
 #include <limits>
 
 namespace display {
 namespace {
 
-// Slack on top of the wire time before a line counts as stalled.
-constexpr int kSlackMs = 1000;
+// A line that takes no byte for this long counts as stalled, whatever its
+// speed and however long the message.
+constexpr int kIdleMs = 1000;
 
 } // namespace
 
-MSComm::MSComm(QString settingsFolder) : settingsFolder_(std::move(settingsFolder)) {}
+MSComm::MSComm(PortResolver resolve, std::unique_ptr<SerialLine> line)
+    : resolve_(std::move(resolve)), line_(std::move(line))
+{
+}
 
 MSComm::~MSComm()
 {
@@ -38,143 +38,121 @@ void MSComm::fail(SerialFault fault, const QString &what)
     throw SerialError(fault, message);
 }
 
+// A failed step closes the port without waiting for what is still queued.
 void MSComm::abandon()
 {
-    if (!port_.isOpen())
+    if (!line_->isOpen())
         return;
-    platform::discardOutput(port_.handle());
-    port_.close();
+    line_->discard();
+    line_->close();
+}
+
+void MSComm::check(SerialLine::Result result, const QString &step)
+{
+    using R = SerialLine::Result;
+    switch (result) {
+    case R::Ok: return;
+    case R::NoDevice: fail(SerialFault::NoDevice, QStringLiteral("no such device"));
+    case R::Busy: fail(SerialFault::Busy, QStringLiteral("in use by another program"));
+    case R::PermissionDenied:
+        fail(SerialFault::PermissionDenied,
+             QStringLiteral("permission denied; add your user to the dialout group"));
+    case R::BadSettings:
+        fail(SerialFault::BadSettings,
+             QStringLiteral("the line refuses speed %1 or the other settings: %2")
+                 .arg(settings_.speed)
+                 .arg(line_->errorText()));
+    case R::HungUp: fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
+    case R::Stalled:
+        fail(SerialFault::Stalled,
+             QStringLiteral("the line took no byte for %1 second").arg(kIdleMs / 1000));
+    case R::Failed:
+        fail(step == u"open" ? SerialFault::OpenFailed : SerialFault::WriteFailed,
+             QStringLiteral("%1 failed: %2").arg(step, line_->errorText()));
+    }
 }
 
 void MSComm::setCommPort(int number)
 {
-    if (port_.isOpen())
+    if (line_->isOpen())
         fail(SerialFault::BadPort, QStringLiteral("port is already open"));
-    if (number < 1 || number > std::numeric_limits<qint16>::max()) {
-        commPort_ = number;
-        device_.clear();
-        fail(SerialFault::BadPort, QStringLiteral("invalid port number"));
-    }
     commPort_ = number;
     device_.clear();
+    if (number < 1 || number > std::numeric_limits<qint16>::max())
+        fail(SerialFault::BadPort, QStringLiteral("invalid port number"));
 }
 
 void MSComm::setSettings(const QString &settings)
 {
     const std::optional<LineSettings> parsed = parseLineSettings(settings);
-    if (!parsed)
-        fail(SerialFault::BadSettings,
-             QStringLiteral("invalid line settings \"%1\"").arg(settings));
-    settings_ = *parsed;
-    if (port_.isOpen()) {
-        const bool ok = port_.setBaudRate(settings_.speed) && port_.setParity(settings_.parity) &&
-                        port_.setDataBits(settings_.dataBits) &&
-                        port_.setStopBits(settings_.stopBits);
-        if (!ok)
+    if (!parsed) {
+        const QString speed = settings.section(u',', 0, 0);
+        if (!speed.isEmpty() &&
+            !parseLineSettings(QStringLiteral("9600") + settings.mid(speed.size())))
             fail(SerialFault::BadSettings,
-                 QStringLiteral("line settings refused: %1").arg(port_.errorString()));
+                 QStringLiteral("invalid line settings \"%1\"").arg(settings));
+        fail(SerialFault::BadSettings,
+             QStringLiteral("speed \"%1\" is not one a serial line can be set to (%2 to %3)")
+                 .arg(speed)
+                 .arg(kLowestSpeed)
+                 .arg(kHighestSpeed));
     }
+    settings_ = *parsed;
+    if (line_->isOpen())
+        check(line_->configure(settings_), QStringLiteral("configure"));
 }
 
 void MSComm::setPortOpen(bool open)
 {
-    if (open && !port_.isOpen())
+    if (open && !line_->isOpen())
         this->open();
-    else if (!open && port_.isOpen())
+    else if (!open && line_->isOpen())
         close();
 }
 
 void MSComm::open()
 {
-    device_ = portDevice(commPort_, ayarmodul::ayaryolu(settingsFolder_));
+    device_ = resolve_ ? resolve_(commPort_) : QString();
     if (device_.isEmpty())
         fail(SerialFault::NoDevice, QStringLiteral("no such port"));
-    switch (platform::checkDevice(device_)) {
+    // One device, one name: a link and its target share the lock and the
+    // busy check.
+    const QString real = platform::realDevice(device_);
+    switch (platform::checkDevice(real)) {
     case platform::DeviceCheck::Ok: break;
     case platform::DeviceCheck::Missing:
         fail(SerialFault::NoDevice, QStringLiteral("no such device"));
-    case platform::DeviceCheck::NotTerminal:
-        fail(SerialFault::NotTerminal, QStringLiteral("not a serial device"));
+    case platform::DeviceCheck::NotSerialLine:
+        fail(SerialFault::NotSerialLine, QStringLiteral("not a serial line"));
     case platform::DeviceCheck::NoPermission:
-        fail(SerialFault::PermissionDenied,
-             QStringLiteral("permission denied; add your user to the dialout group"));
+        check(SerialLine::Result::PermissionDenied, QStringLiteral("open"));
     }
-
-    port_.setPortName(device_);
-    port_.setBaudRate(settings_.speed);
-    port_.setParity(settings_.parity);
-    port_.setDataBits(settings_.dataBits);
-    port_.setStopBits(settings_.stopBits);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (port_.open(QIODevice::ReadWrite)) {
-        written_ = 0;
-        return;
+    if (const auto lock = platform::foreignLock(real)) {
+        fail(SerialFault::Busy,
+             lock->pid > 0
+                 ? QStringLiteral("in use by another program (process %1, lock file %2)")
+                       .arg(lock->pid)
+                       .arg(lock->file)
+                 : QStringLiteral("locked by another program (lock file %1)").arg(lock->file));
     }
-
-    switch (port_.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        fail(SerialFault::NoDevice, QStringLiteral("no such device"));
-    case QSerialPort::PermissionError:
-        // Access was checked above, so what stands in the way is a lock or an
-        // exclusive open by another program.
-        fail(SerialFault::Busy, QStringLiteral("in use by another program"));
-    case QSerialPort::UnsupportedOperationError:
-        fail(SerialFault::BadSettings,
-             QStringLiteral("line settings refused: %1").arg(port_.errorString()));
-    default:
-        fail(SerialFault::OpenFailed, QStringLiteral("cannot open: %1").arg(port_.errorString()));
-    }
-}
-
-int MSComm::wireTimeMs(qint64 bytes) const
-{
-    const qint64 bits = bytes * settings_.bitsPerCharacter();
-    const qint64 ms = (bits * 1000 + settings_.speed - 1) / settings_.speed;
-    return int(std::min<qint64>(ms + kSlackMs, std::numeric_limits<int>::max()));
+    check(line_->open(real, settings_), QStringLiteral("open"));
 }
 
 void MSComm::setOutput(const QString &text)
 {
-    if (!port_.isOpen())
+    if (!line_->isOpen())
         fail(SerialFault::WriteFailed, QStringLiteral("port is not open"));
     const QByteArray bytes = codepage::encode(text);
-    if (bytes.isEmpty())
-        return;
-    if (port_.write(bytes) != bytes.size())
-        failWrite();
-    written_ += bytes.size();
-
-    QDeadlineTimer deadline(wireTimeMs(bytes.size()));
-    while (port_.bytesToWrite() > 0) {
-        if (deadline.hasExpired())
-            fail(SerialFault::Stalled, QStringLiteral("the line does not take the bytes"));
-        if (!port_.waitForBytesWritten(int(deadline.remainingTime()))) {
-            const QSerialPort::SerialPortError error = port_.error();
-            if (error != QSerialPort::TimeoutError && error != QSerialPort::NoError)
-                failWrite();
-        }
-    }
-}
-
-void MSComm::failWrite()
-{
-    if (platform::hungUp(port_.handle()))
-        fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
-    fail(SerialFault::WriteFailed, QStringLiteral("write failed: %1").arg(port_.errorString()));
+    if (!bytes.isEmpty())
+        check(line_->write(bytes, kIdleMs), QStringLiteral("write"));
 }
 
 void MSComm::close()
 {
     // Qt restores the line settings on close, before queued bytes have left at
     // the speed they were written with: wait for them first.
-    switch (platform::drain(port_.handle(), wireTimeMs(written_))) {
-    case platform::DrainResult::Done: break;
-    case platform::DrainResult::TimedOut:
-        fail(SerialFault::Stalled, QStringLiteral("the line does not take the bytes"));
-    case platform::DrainResult::HungUp:
-        fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
-    }
-    port_.close();
+    check(line_->drain(kIdleMs), QStringLiteral("drain"));
+    line_->close();
 }
 
 } // namespace display

@@ -2,11 +2,17 @@
 
 #include "linesettings.h"
 #include "serialerror.h"
+#include "serialline.h"
 
-#include <QSerialPort>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace display {
+
+// The device behind a port number, or the empty text when there is none.
+using PortResolver = std::function<QString(int number)>;
 
 // Stands in for the serial control: the four properties a screen sets, in the
 // order port number, line settings, open, output, close. A refused step
@@ -14,8 +20,7 @@ namespace display {
 // open control closes its port.
 class MSComm {
 public:
-    // The settings file in settingsFolder maps port numbers to devices.
-    explicit MSComm(QString settingsFolder);
+    explicit MSComm(PortResolver resolve, std::unique_ptr<SerialLine> line = makeSerialPortLine());
     ~MSComm();
     MSComm(const MSComm &) = delete;
     MSComm &operator=(const MSComm &) = delete;
@@ -25,25 +30,22 @@ public:
     void setPortOpen(bool open);
     void setOutput(const QString &text);
 
-    int commPort() const { return commPort_; }
-    bool portOpen() const { return port_.isOpen(); }
+    bool portOpen() const { return line_->isOpen(); }
     QString device() const { return device_; }
 
 private:
     [[noreturn]] void fail(SerialFault fault, const QString &what);
-    [[noreturn]] void failWrite();
+    void check(SerialLine::Result result, const QString &step);
     void open();
     void close();
     void abandon();
     QString label() const;
-    int wireTimeMs(qint64 bytes) const;
 
-    QString settingsFolder_;
+    PortResolver resolve_;
+    std::unique_ptr<SerialLine> line_;
     int commPort_ = 1;
     LineSettings settings_;
     QString device_;
-    qint64 written_ = 0; // bytes handed over since the port was opened
-    QSerialPort port_;
 };
 
 } // namespace display

@@ -1,5 +1,6 @@
 #include "portmap.h"
 
+#include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 #include "settings/profile.h"
 
@@ -131,6 +132,13 @@ QString portDevice(int number, const QString &settingsFile)
     if (const auto it = explicitMap.find(number); it != explicitMap.end())
         return it->second;
     return systemDevice(number);
+}
+
+std::function<QString(int)> portsFrom(const QString &settingsFolder)
+{
+    return [settingsFolder](int number) {
+        return portDevice(number, ayarmodul::ayaryolu(settingsFolder));
+    };
 }
 
 QList<PortEntry> portMap(const QString &settingsFile)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Port numbers as the operator knows them (COM1, COM2, ...) and the devices
 // behind them.
 namespace display {
@@ -18,6 +20,10 @@ struct PortEntry {
 // On Linux an entry "com<n>" in the section "portlar" of the settings file
 // wins; otherwise the system's serial ports are numbered as Wine does.
 QString portDevice(int number, const QString &settingsFile);
+
+// Resolves port numbers through the settings file in the given folder, read
+// afresh at every open.
+std::function<QString(int)> portsFrom(const QString &settingsFolder);
 
 // The whole map as it stands, ascending by number.
 QList<PortEntry> portMap(const QString &settingsFile);

@@ -11,7 +11,7 @@ enum class SerialFault {
     BadPort,          // port number refused
     BadSettings,      // line settings refused
     NoDevice,         // nothing behind that port number
-    NotTerminal,      // the mapped path is no terminal device
+    NotSerialLine,    // the mapped path is no serial line
     PermissionDenied, // no right to open the device
     Busy,             // held by another program
     OpenFailed,

@@ -1,15 +1,20 @@
 #include "serialplatform.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,9 +24,28 @@ namespace display::platform {
 
 #ifdef Q_OS_WIN
 
+QString realDevice(const QString &device)
+{
+    return device; // COMn names are the devices themselves
+}
+
 DeviceCheck checkDevice(const QString &)
 {
     return DeviceCheck::Ok; // COMn names are checked by the open itself
+}
+
+std::optional<ForeignLock> foreignLock(const QString &)
+{
+    return std::nullopt; // Windows opens a COM port for one program at a time
+}
+
+qint64 queuedOutput(qintptr handle)
+{
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (!ClearCommError(reinterpret_cast<HANDLE>(handle), &errors, &status))
+        return 0;
+    return status.cbOutQue;
 }
 
 DrainResult drain(qintptr handle, int)
@@ -42,34 +66,144 @@ void discardOutput(qintptr handle)
 
 #else
 
+namespace {
+
+// Terminal devices that are no serial line: the controlling terminal
+// (/dev/tty), the console (/dev/console, the virtual consoles /dev/tty0 to
+// /dev/tty63) and the pseudo-terminal multiplexer (/dev/ptmx).
+bool isConsoleOrMultiplexer(dev_t rdev)
+{
+    const unsigned maj = major(rdev);
+    const unsigned min = minor(rdev);
+    return (maj == 5 && min <= 2) || (maj == 4 && min < 64);
+}
+
+// Linux files every device under its class: a serial line is in "tty". The
+// slave side of a pseudo-terminal has no entry there; it lives on devpts.
+// Without sysfs the class cannot be told; any terminal device then passes.
+bool inTtyClass(const QByteArray &path, dev_t rdev)
+{
+    if (!QFileInfo::exists(QStringLiteral("/sys/dev/char")))
+        return true;
+    const QFileInfo subsystem(
+        QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major(rdev)).arg(minor(rdev)));
+    if (subsystem.isSymLink())
+        return QFileInfo(subsystem.symLinkTarget()).fileName() == u"tty";
+    constexpr unsigned long kDevptsMagic = 0x1cd1;
+    struct statfs fs {};
+    return ::statfs(path.constData(), &fs) == 0 && (unsigned long)fs.f_type == kDevptsMagic;
+}
+
+QStringList lockFolders()
+{
+    QStringList folders;
+    for (const char *dir : {"/var/lock", "/run/lock"}) {
+        const QString real = QFileInfo(QString::fromLatin1(dir)).canonicalFilePath();
+        if (!real.isEmpty() && !folders.contains(real))
+            folders.append(real);
+    }
+    return folders;
+}
+
+// "LCK..ttyUSB0" for /dev/ttyUSB0, "LCK..pts_3" for /dev/pts/3, as Qt names them.
+QString lockName(QString device)
+{
+    if (device.startsWith(u"/dev/"))
+        device.remove(0, 5);
+    return QStringLiteral("LCK..") + device.replace(u'/', u'_');
+}
+
+// The holder's PID: ten characters of ASCII text and a newline (lockdev,
+// minicom, picocom), text followed by more lines (Qt), or a binary int.
+qint64 lockPid(const QByteArray &content)
+{
+    if (content.size() == int(sizeof(int))) {
+        int pid = 0;
+        std::memcpy(&pid, content.constData(), sizeof pid);
+        return pid > 0 ? pid : 0;
+    }
+    const QByteArray first = content.left(content.indexOf('\n')).trimmed();
+    bool ok = false;
+    const qint64 pid = first.toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+bool alive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+QString realDevice(const QString &device)
+{
+    const QString real = QFileInfo(device).canonicalFilePath();
+    return real.isEmpty() ? device : real;
+}
+
 DeviceCheck checkDevice(const QString &device)
 {
     const QByteArray path = QFile::encodeName(device);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
-    if (!S_ISCHR(st.st_mode))
-        return DeviceCheck::NotTerminal;
+    if (!S_ISCHR(st.st_mode) || isConsoleOrMultiplexer(st.st_rdev) || !inTtyClass(path, st.st_rdev))
+        return DeviceCheck::NotSerialLine;
     if (::access(path.constData(), R_OK | W_OK) != 0)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
     return DeviceCheck::Ok;
 }
 
-DrainResult drain(qintptr handle, int timeoutMs)
+std::optional<ForeignLock> foreignLock(const QString &device)
+{
+    for (const QString &folder : lockFolders()) {
+        const QString file = folder + u'/' + lockName(device);
+        QFile f(file);
+        if (!f.exists())
+            continue;
+        if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+            return ForeignLock{file, 0};
+        const qint64 pid = lockPid(f.read(256));
+        f.close();
+        if (pid == 0)
+            return ForeignLock{file, 0};
+        if (alive(pid))
+            return ForeignLock{file, pid};
+        // Its process is gone: the lock is stale.
+        if (!QFile::remove(file))
+            return ForeignLock{file, pid};
+    }
+    return std::nullopt;
+}
+
+qint64 queuedOutput(qintptr handle)
+{
+    int pending = 0;
+    return ::ioctl(int(handle), TIOCOUTQ, &pending) == 0 ? pending : 0;
+}
+
+DrainResult drain(qintptr handle, int idleMs)
 {
     const int fd = int(handle);
-    // tcdrain has no timeout, so wait for the driver's queue to empty first and
-    // call it only for the last few bytes in the transmitter.
-    QDeadlineTimer deadline(timeoutMs);
+    // tcdrain has no time-out, so wait for the driver's queue to empty first
+    // and call it only for the last few bytes in the transmitter.
+    QDeadlineTimer idle(idleMs);
+    int last = -1;
     for (;;) {
         int pending = 0;
         if (::ioctl(fd, TIOCOUTQ, &pending) != 0)
             return DrainResult::HungUp;
         if (pending == 0)
             break;
-        if (deadline.hasExpired())
+        if (last < 0 || pending < last) {
+            last = pending;
+            idle.setRemainingTime(idleMs);
+        } else if (idle.hasExpired()) {
             return DrainResult::TimedOut;
-        const timespec pause{0, 200'000};
+        }
+        if (hungUp(handle))
+            return DrainResult::HungUp;
+        const timespec pause{0, 500'000};
         ::nanosleep(&pause, nullptr);
     }
     return ::tcdrain(fd) == 0 || errno == EINTR ? DrainResult::Done : DrainResult::HungUp;

@@ -2,20 +2,43 @@
 
 #include <QString>
 
+#include <optional>
+
 // The few serial-line operations Qt leaves to the platform.
 namespace display::platform {
 
-enum class DeviceCheck { Ok, Missing, NotTerminal, NoPermission };
+// The device itself, links followed, so one device has one name, one lock
+// and one busy check however it is reached. A path that does not resolve is
+// returned as given.
+QString realDevice(const QString &device);
 
-// Whether the path names a terminal device this process may open. Nothing is
-// created or opened.
+enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission };
+
+// Whether the path names a serial line this process may open: a terminal
+// device of the system's tty class, and not the controlling terminal, a
+// console or the pseudo-terminal multiplexer. Nothing is created or opened.
 DeviceCheck checkDevice(const QString &device);
+
+// A lock file another program keeps on the device, as UUCP tools, lockdev,
+// minicom, picocom and Qt write them.
+struct ForeignLock {
+    QString file;
+    qint64 pid = 0; // 0 when the file names no process that can be read
+};
+
+// The lock another live process holds on the device, if any. A lock whose
+// process is gone is removed; one that cannot be read is honoured.
+std::optional<ForeignLock> foreignLock(const QString &device);
+
+// Bytes handed to the driver that have not left the port yet.
+qint64 queuedOutput(qintptr handle);
 
 enum class DrainResult { Done, TimedOut, HungUp };
 
-// Waits until the bytes handed to the driver have left the port, at most
-// timeoutMs. A line that never drains must not freeze the program.
-DrainResult drain(qintptr handle, int timeoutMs);
+// Waits until the bytes handed to the driver have left the port. TimedOut
+// when none has left for idleMs: a line that never drains must not freeze
+// the program, and a slow one that keeps moving is given the time it needs.
+DrainResult drain(qintptr handle, int idleMs);
 
 // Whether the far side of the line has gone away.
 bool hungUp(qintptr handle);

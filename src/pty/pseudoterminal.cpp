@@ -27,7 +27,12 @@ PseudoTerminal::PseudoTerminal()
     }
     slavePath_ = QString::fromLocal8Bit(name);
     slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ >= 0) {
+    if (slave_ < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        closeMaster();
+        return;
+    }
+    {
         // Raw, so that a sender that does not set the line up itself is not
         // subject to newline translation either.
         termios tio{};
@@ -56,7 +61,9 @@ QByteArray PseudoTerminal::read(qsizetype count, int idleMs)
         if (ready <= 0)
             break;
         char buf[4096];
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const auto want =
+            std::size_t(std::min<qsizetype>(qsizetype(sizeof buf), count - out.size()));
+        const ssize_t n = ::read(master_, buf, want);
         if (n <= 0) {
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
@@ -71,6 +78,12 @@ QByteArray PseudoTerminal::read(qsizetype count, int idleMs)
 QByteArray PseudoTerminal::readAll(int idleMs)
 {
     return read(std::numeric_limits<qsizetype>::max(), idleMs);
+}
+
+void PseudoTerminal::stopOutput(bool stop)
+{
+    if (slave_ >= 0)
+        ::tcflow(slave_, stop ? TCOOFF : TCOON);
 }
 
 void PseudoTerminal::closeMaster()

@@ -13,6 +13,7 @@ public:
     PseudoTerminal(const PseudoTerminal &) = delete;
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;
 
+    // Both ends opened. The slave side may be let go of later.
     bool isValid() const { return master_ >= 0; }
     QString slavePath() const { return slavePath_; }
     int masterFd() const { return master_; }
@@ -22,6 +23,10 @@ public:
     QByteArray read(qsizetype count, int idleMs = 1000);
     // Reads whatever arrives until the line is quiet for idleMs.
     QByteArray readAll(int idleMs = 100);
+
+    // Stops or restarts the line's output as a flow-control stop would: a
+    // sender's bytes then wait in the queue.
+    void stopOutput(bool stop);
 
     // Hangs the line up: the slave side's writes fail from now on.
     void closeMaster();

@@ -1,5 +1,6 @@
 #include "anamenu.h"
 
+#include "display/portmap.h"
 #include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
@@ -62,7 +63,7 @@ constexpr const char *kFocusOrder[] = {
 } // namespace
 
 Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
-    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(settingsFolder)
+    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(display::portsFrom(settingsFolder))
 {
     setObjectName(QStringLiteral("anamenu"));
     setWindowTitle(QString());

@@ -53,7 +53,7 @@ void setListText(QComboBox *list, const QString &text)
 } // namespace
 
 MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *parent)
-    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(settingsFolder)
+    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(display::portsFrom(settingsFolder))
 {
     setObjectName(QStringLiteral("musteriekranayar"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "linesettings.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace display {
+
+// The steps of one serial line, each a function of its own, under the serial
+// control: the control decides the order (drain before close; a failed step
+// closes), the line carries them out. A real port by default; tests give
+// their own to check the order.
+class SerialLine {
+public:
+    enum class Result {
+        Ok,
+        NoDevice,
+        Busy,
+        PermissionDenied,
+        BadSettings,
+        Failed,
+        HungUp,
+        Stalled
+    };
+
+    virtual ~SerialLine() = default;
+    virtual Result open(const QString &device, const LineSettings &settings) = 0;
+    virtual Result configure(const LineSettings &settings) = 0;
+    // Hands every byte to the driver. Stalled when the line has taken nothing
+    // for idleMs; a line that keeps moving is given the time it needs.
+    virtual Result write(QByteArrayView bytes, int idleMs) = 0;
+    // Waits until the bytes have left the port, with the same rule.
+    virtual Result drain(int idleMs) = 0;
+    // Drops what still waits to be sent, so a close cannot block on it.
+    virtual void discard() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // The platform's words for the last failure.
+    virtual QString errorText() const = 0;
+};
+
+std::unique_ptr<SerialLine> makeSerialPortLine();
+
+} // namespace display
