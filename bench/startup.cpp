@@ -1,7 +1,7 @@
 // Starts the window program's main window as main.cpp does, and says when it
 // is on screen: one line with the peak memory in KiB, then it ends.
 #include "screens/anamenu.h"
-#include "screens/mesaj.h"
+#include "screens/yazitipleri.h"
 
 #include <QApplication>
 #include <QWindow>

@@ -4,6 +4,7 @@
 #include "display/portmap.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
+#include "screens/metinler.h"
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
@@ -37,7 +38,8 @@ const char *const kHelpText =
     "window's initial texts. Port and speed come from noxilvar.dll beside the\n"
     "program, the file the window program writes.\n"
     "\n"
-    "Exit status: 0 done, 1 the run failed, 2 wrong usage.\n";
+    "Exit status: 0 done; 1 the run failed, a scan found no port that opens, or\n"
+    "the output could not be written; 2 wrong usage.\n";
 
 struct UsageError {
     QString message;
@@ -61,16 +63,18 @@ Options parseOptions(const QStringList &args, const QStringList &allowed)
         }
         QString name = arg.mid(2);
         QString value;
-        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+        const qsizetype eq = name.indexOf(u'=');
+        if (eq >= 0) {
             value = name.mid(eq + 1);
             name.truncate(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            throw UsageError{QStringLiteral("option --%1 needs a value").arg(name)};
         }
         if (!allowed.contains(name))
             throw UsageError{QStringLiteral("unknown option --%1").arg(name)};
+        if (eq < 0) {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("option --%1 needs a value").arg(name)};
+            value = args[++i];
+        }
         if (name == u"musteriakrani")
             o.texts.musteriakrani = value;
         else if (name == u"toplam")
@@ -146,7 +150,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const display::RunResult r = display::runTest(test, o.texts, comm, settingsFolder);
             if (r.done)
                 return kDone;
-            err << display::kTestFailedText << '\n' << r.cause << '\n';
+            err << screens::kTestFailedText << '\n' << r.cause << '\n';
             return kFailed;
         }
         if (command == u"scan") {
@@ -156,10 +160,15 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const QString speed = o.speed.value_or(
                 ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file));
             display::MSComm comm(display::portsFrom(settingsFolder));
-            for (int n : display::scanPorts(comm, speed))
+            const QList<int> found = display::scanPorts(comm, speed);
+            for (int n : found)
                 out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder))
                     << '\n';
-            return kDone;
+            if (!found.isEmpty())
+                return kDone;
+            err << "ekrantest: no port among " << display::kScanFirst << " to "
+                << display::kScanLast << " opens at speed \"" << speed << "\"\n";
+            return kFailed;
         }
         if (command == u"ports") {
             expectPositional(parseOptions(rest, {}), 0);

@@ -3,24 +3,36 @@
 #include "ledview.h"
 #include "vfdview.h"
 
+#include "settings/codepage.h"
+
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListWidget>
 #include <QStackedWidget>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kLogLines = 2000;
+constexpr int kBytesPerLine = 32; // a longer burst goes on over further lines
 
-QString printable(const QByteArray &bytes)
+// The control bytes a display's commands use, by name; other control bytes
+// show as a dot.
+QString controlName(unsigned char c)
 {
-    QString out;
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out += u >= 0x20 && u < 0x7F ? QChar(u) : QChar(u'·');
+    switch (c) {
+    case 0x08: return QStringLiteral("BS");
+    case 0x09: return QStringLiteral("HT");
+    case 0x0A: return QStringLiteral("LF");
+    case 0x0B: return QStringLiteral("HOM");
+    case 0x0C: return QStringLiteral("CLR");
+    case 0x0D: return QStringLiteral("CR");
+    case 0x10: return QStringLiteral("DLE");
+    case 0x1B: return QStringLiteral("ESC");
+    case 0x1F: return QStringLiteral("US");
+    default: return {};
     }
-    return out;
 }
 
 } // namespace
@@ -47,10 +59,12 @@ DisplayWindow::DisplayWindow(const QString &model, const QString &device, const 
             &QStackedWidget::setCurrentIndex);
     modelSwitch_->setCurrentIndex(std::max(0, modelSwitch_->findData(model)));
 
-    log_ = new QPlainTextEdit(this);
+    // A list of lines, the oldest dropped past the cap: memory stays flat over
+    // any number of bursts (a text document keeps every character appended).
+    log_ = new QListWidget(this);
     log_->setObjectName(QStringLiteral("log"));
-    log_->setReadOnly(true);
-    log_->setMaximumBlockCount(kLogLines);
+    log_->setUniformItemSizes(true);
+    log_->setWordWrap(false);
     log_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
 
     auto *top = new QHBoxLayout;
@@ -70,6 +84,27 @@ void DisplayWindow::receive(const QByteArray &bytes)
     led_.feed(bytes);
     vfd_.feed(bytes);
     views_->currentWidget()->update();
-    log_->appendPlainText(QString::fromLatin1(bytes.toHex(' ').toUpper()) + QStringLiteral("   ") +
-                          printable(bytes));
+    const QTime now = QTime::currentTime();
+    for (qsizetype at = 0; at < bytes.size(); at += kBytesPerLine)
+        log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine)));
+    while (log_->count() > kLogLines)
+        delete log_->takeItem(0);
+    log_->scrollToBottom();
+}
+
+QString DisplayWindow::logLine(const QTime &time, const QByteArray &bytes)
+{
+    QString text;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            text += codepage::decode(QByteArrayView(&c, 1));
+        } else if (const QString name = controlName(u); !name.isEmpty()) {
+            text += u'<' + name + u'>';
+        } else {
+            text += u'·';
+        }
+    }
+    return time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") +
+           QString::fromLatin1(bytes.toHex(' ').toUpper()) + QStringLiteral("  ") + text;
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QComboBox;
-class QPlainTextEdit;
+class QListWidget;
 class QStackedWidget;
 
 // The virtual display's window: the display, a switch between the two models
@@ -18,10 +18,15 @@ public:
 
     void receive(const QByteArray &bytes);
 
+    // One line of the log for a burst of bytes (a long one takes several, each
+    // with whole bytes): the time it arrived, the bytes in hex, and the bytes
+    // as Windows-1254 text with the control bytes named.
+    static QString logLine(const QTime &time, const QByteArray &bytes);
+
 private:
     Led8Model led_;
     Vfd2x20Model vfd_;
     QComboBox *modelSwitch_ = nullptr;
     QStackedWidget *views_ = nullptr;
-    QPlainTextEdit *log_ = nullptr;
+    QListWidget *log_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,10 +36,14 @@ struct Options {
 
 int signalPipe[2] = {-1, -1};
 
+// Only what is safe in a signal handler: one write that cannot block, and
+// errno as it was.
 void onSignal(int)
 {
+    const int saved = errno;
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+    errno = saved;
 }
 
 // Options are read before the application object exists: the headless mode
@@ -98,7 +103,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return 1;
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(),
@@ -121,6 +126,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "sanalekran: " << line.device() << " <- " << line.link() << '\n';
+    QObject::connect(&line, &VirtualLine::released, [&err] {
+        err << "sanalekran: a sender ended without closing the line; released it\n";
+        err.flush();
+    });
     out.flush();
     if (options.configure) {
         const StoreResult r = storeAsPortIfNone(ayarmodul::ayaryolu(), line.link());

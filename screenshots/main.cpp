@@ -3,7 +3,7 @@
 #include "display/layouts.h"
 #include "displaywindow.h"
 #include "screens/anamenu.h"
-#include "screens/mesaj.h"
+#include "screens/yazitipleri.h"
 #include "settings/codepage.h"
 
 #include <QApplication>

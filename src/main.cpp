@@ -1,5 +1,5 @@
 #include "screens/anamenu.h"
-#include "screens/mesaj.h"
+#include "screens/yazitipleri.h"
 #include "settings/ayarmodul.h"
 
 #include <QApplication>

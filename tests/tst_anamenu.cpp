@@ -1,6 +1,7 @@
 #include "display/layouts.h"
 #include "screens/anamenu.h"
-#include "screens/mesaj.h"
+#include "screens/formtable.h"
+#include "screens/yazitipleri.h"
 #include "settings/codepage.h"
 #include "support.h"
 #include "widgetsupport.h"
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <csignal>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 
 using screens::Anamenu;
 using screens::MusteriEkranAyar;
@@ -70,6 +73,8 @@ private slots:
     void command2LoadsOnlyOnce();
     void vkCommand1EndsAtOnce();
     void closingMainLeavesSettingsWorking();
+    void tableFaultsStopAtOnce_data();
+    void tableFaultsStopAtOnce();
     void cleanup();
 
 private:
@@ -358,6 +363,54 @@ void TestAnamenu::closingMainLeavesSettingsWorking()
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(workedAlone);
     QTRY_VERIFY(ayar.isNull());
+}
+
+void TestAnamenu::tableFaultsStopAtOnce_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("unknown parent") << "parent";
+    QTest::newRow("unknown name") << "name";
+    QTest::newRow("control of another kind") << "kind";
+    QTest::newRow("unknown name in the focus order") << "focus";
+}
+
+void TestAnamenu::tableFaultsStopAtOnce()
+{
+    QFETCH(QString, fault);
+    using namespace screens;
+    static constexpr Control kTable[] = {
+        {"Frame", Kind::Frame, "", 0, 0, 300, 300},
+        {"ok", Kind::Button, "OK", 15, 15, 150, 150, 0, {}, "Frame"},
+    };
+    static constexpr Control kOrphan[] = {
+        {"ok", Kind::Button, "OK", 15, 15, 150, 150, 0, {}, "Frme"},
+    };
+    static constexpr const char *kOrder[] = {"ok", "cancel"};
+    // A mistyped name stops the program where it is made, not later as a
+    // null pointer: the child shows it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The plain handlers: no test report or stack trace from the child.
+        qInstallMessageHandler(nullptr);
+        ::signal(SIGABRT, SIG_DFL);
+        QWidget form;
+        if (fault == u"parent") {
+            buildControls(&form, kOrphan);
+        } else {
+            const Controls c = buildControls(&form, kTable);
+            if (fault == u"name")
+                control<QPushButton>(c, "cancel");
+            else if (fault == u"kind")
+                control<QLineEdit>(c, "ok");
+            else
+                setFocusOrder(c, kOrder);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT,
+             qPrintable(QString::number(status)));
 }
 
 QTEST_MAIN(TestAnamenu)

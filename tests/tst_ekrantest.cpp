@@ -87,27 +87,37 @@ void TestEkrantest::show()
 void TestEkrantest::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("nothing") << QStringList{};
-    QTest::newRow("unknown command") << QStringList{"play"};
-    QTest::newRow("show without test") << QStringList{"show"};
-    QTest::newRow("unknown test") << QStringList{"show", "11"};
-    QTest::newRow("extra argument") << QStringList{"show", "4", "5"};
-    QTest::newRow("unknown option") << QStringList{"show", "4", "--port", "3"};
-    QTest::newRow("option without value") << QStringList{"send", "4", "--toplam2"};
-    QTest::newRow("speed option on show") << QStringList{"show", "4", "--hiz", "9600"};
-    QTest::newRow("list with argument") << QStringList{"list", "all"};
-    QTest::newRow("scan with argument") << QStringList{"scan", "1"};
-    QTest::newRow("ports with option") << QStringList{"ports", "--toplam2", "x"};
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << QStringList{} << "missing command";
+    QTest::newRow("unknown command") << QStringList{"play"} << "unknown command \"play\"";
+    QTest::newRow("show without test") << QStringList{"show"} << "missing TEST";
+    QTest::newRow("unknown test") << QStringList{"show", "11"}
+                                  << "unknown test \"11\" (cift or 1 to 10)";
+    QTest::newRow("extra argument") << QStringList{"show", "4", "5"} << "unexpected argument \"5\"";
+    QTest::newRow("unknown option")
+        << QStringList{"show", "4", "--port", "3"} << "unknown option --port";
+    QTest::newRow("unknown option last")
+        << QStringList{"list", "--verbose"} << "unknown option --verbose";
+    QTest::newRow("option without value")
+        << QStringList{"send", "4", "--toplam2"} << "option --toplam2 needs a value";
+    QTest::newRow("speed option on show")
+        << QStringList{"show", "4", "--hiz", "9600"} << "unknown option --hiz";
+    QTest::newRow("list with argument")
+        << QStringList{"list", "all"} << "unexpected argument \"all\"";
+    QTest::newRow("scan with argument") << QStringList{"scan", "1"} << "unexpected argument \"1\"";
+    QTest::newRow("ports with option")
+        << QStringList{"ports", "--toplam2", "x"} << "unknown option --toplam2";
 }
 
 void TestEkrantest::usageErrors()
 {
     QFETCH(QStringList, args);
+    QFETCH(QString, message);
     const CliResult r = cli(args);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     const QStringList lines = r.err.split(u'\n');
-    QVERIFY(lines[0].startsWith(u"ekrantest: "));
+    QCOMPARE(lines[0], QStringLiteral("ekrantest: ") + message);
     QVERIFY(lines[1].startsWith(u"usage: ekrantest"));
 }
 
@@ -156,8 +166,11 @@ void TestEkrantest::scan()
     CliResult r = cli({QStringLiteral("scan")}, folder.path());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("2 %1\n10 %2\n").arg(two.slavePath(), ten.slavePath()));
+    // No port opens at an empty speed: the scan fails and says so.
     r = cli({QStringLiteral("scan"), QStringLiteral("--hiz"), QString()}, folder.path());
+    QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("ekrantest: no port among 1 to 10 opens at speed \"\"\n"));
     // A scan sends nothing.
     QCOMPARE(two.readAll(20), QByteArray());
 }

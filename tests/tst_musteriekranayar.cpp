@@ -1,5 +1,5 @@
-#include "screens/mesaj.h"
 #include "screens/musteriekranayar.h"
+#include "screens/yazitipleri.h"
 #include "smalldisk.h"
 #include "support.h"
 #include "widgetsupport.h"

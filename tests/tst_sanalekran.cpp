@@ -1,3 +1,4 @@
+#include "asuser.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
 #include "setup.h"
@@ -6,6 +7,9 @@
 
 #include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace display;
 
@@ -16,8 +20,15 @@ const QString kBlank20 = QStringLiteral("|                    |");
 // The virtual display, headless, behind a link in the settings folder.
 class VirtualDisplay {
 public:
-    VirtualDisplay(const QString &model, const QString &link) : link_(link)
+    VirtualDisplay(const QString &model, const QString &link, bool asNobody = false) : link_(link)
     {
+        // As an ordinary user when root runs the tests: root ignores the
+        // terminal's exclusive mode.
+        if (asNobody && ::geteuid() == 0)
+            process_.setChildProcessModifier([] {
+                if (!becomeUser(kNobody, kNogroup))
+                    ::_exit(100);
+            });
         process_.start(QStringLiteral(SANALEKRAN_PATH),
                        {QStringLiteral("--headless"), QStringLiteral("--model"), model,
                         QStringLiteral("--link"), link});
@@ -59,10 +70,23 @@ public:
     }
     QStringList printed() const { return printed_; }
 
+    // Waits until the display says this on its standard error.
+    bool waitForError(const QByteArray &text, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!errors_.contains(text) && timer.elapsed() < timeoutMs) {
+            process_.waitForReadyRead(100);
+            errors_ += process_.readAllStandardError();
+        }
+        return errors_.contains(text);
+    }
+
 private:
     QProcess process_;
     QString link_;
     QStringList printed_;
+    QByteArray errors_;
     bool started_ = false;
 };
 
@@ -86,6 +110,8 @@ private slots:
     void linkPathMustReadBack_data();
     void linkPathMustReadBack();
     void configureOnFullDisk();
+    void secondInstanceLeavesTheFirstAlone();
+    void killedSenderLocksNobodyOut();
 };
 
 void TestSanalekran::layouts_data()
@@ -264,6 +290,74 @@ void TestSanalekran::configureOnFullDisk()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TestSanalekran::secondInstanceLeavesTheFirstAlone()
+{
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay first(QStringLiteral("led8"), link);
+    QVERIFY(first.started());
+    const QString device = QFileInfo(link).symLinkTarget();
+
+    QProcess second;
+    second.start(QStringLiteral(SANALEKRAN_PATH),
+                 {QStringLiteral("--headless"), QStringLiteral("--link"), link});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY2(second.readAllStandardError().contains("holds; not replaced"), "no reason given");
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device);
+
+    QVERIFY(folder.use(1, link));
+    MSComm comm(display::portsFrom(folder.path()));
+    QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
+    QVERIFY2(first.waitFor({"|   123.95|"}), qPrintable(first.printed().join(u'\n')));
+}
+
+void TestSanalekran::killedSenderLocksNobodyOut()
+{
+    // Display, senders and settings all belong to one ordinary user.
+    SettingsFolder folder;
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0777) == 0);
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(QStringLiteral("led8"), link, true);
+    QVERIFY(display.started());
+    QVERIFY(folder.use(1, link));
+
+    // A sender that opens the line (exclusive mode, lock file) and dies.
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t sender = ::fork();
+    if (sender == 0) {
+        ::close(ready[0]);
+        if (::geteuid() == 0 && !becomeUser(kNobody, kNogroup))
+            ::_exit(100);
+        MSComm comm(display::portsFrom(folder.path()));
+        comm.setCommPort(1);
+        comm.setPortOpen(true);
+        if (::write(ready[1], "o", 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    QVERIFY(::read(ready[0], &c, 1) == 1);
+    ::close(ready[0]);
+    ::kill(sender, SIGKILL);
+    ::waitpid(sender, nullptr, 0);
+
+    // The display clears the mark the dead sender left, and the next ordinary
+    // user's run reaches it.
+    QVERIFY(display.waitForError("released it"));
+    const ChildResult next = runAsNobody([&] {
+        MSComm comm(display::portsFrom(folder.path()));
+        const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+        return r.done ? QByteArray("done") : r.cause.toUtf8();
+    });
+    QVERIFY(next.ran);
+    QCOMPARE(next.output, QByteArray("done"));
+    QVERIFY2(display.waitFor({"|   123.95|"}), qPrintable(display.printed().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSanalekran)

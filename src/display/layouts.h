@@ -8,19 +8,18 @@
 // The eleven display tests and the message layout of each.
 namespace display {
 
-// A fixed-width field: a mask of `maskSlots` character slots followed by
-// `fillers` filler characters, cut to `width` characters.
+// A fixed-width field: the text followed by `fillers` filler characters, cut
+// to `width` characters.
 struct Alan {
-    int maskSlots;
     char16_t filler;
     int fillers;
     int width;
 };
 
-inline constexpr Alan kCiftSatirAlani{20, u' ', 20, 20};
-inline constexpr Alan kTest1Alani{9, u' ', 9, 9};
-inline constexpr Alan kTest2Alani{8, u'-', 8, 9};
-inline constexpr Alan kTest358Alani{8, u' ', 9, 8};
+inline constexpr Alan kCiftSatirAlani{u' ', 20, 20};
+inline constexpr Alan kTest1Alani{u' ', 9, 9};
+inline constexpr Alan kTest2Alani{u'-', 8, 9};
+inline constexpr Alan kTest358Alani{u' ', 9, 8};
 
 // The field's content for a text: exactly `width` characters. Characters are
 // counted as code points, as each goes out as one byte.

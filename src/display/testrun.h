@@ -10,10 +10,6 @@
 
 namespace display {
 
-// The failure message of every test, whatever its cause.
-inline const QString kTestFailedText =
-    QStringLiteral(" COM PORT AÇILAMADI  AYARLARINIZI KONTROL EDİNİZ");
-
 struct RunResult {
     bool done = false;
     std::optional<SerialFault> fault; // empty when done, or when the port text was refused

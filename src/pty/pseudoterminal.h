@@ -17,6 +17,7 @@ public:
     bool isValid() const { return master_ >= 0; }
     QString slavePath() const { return slavePath_; }
     int masterFd() const { return master_; }
+    int slaveFd() const { return slave_; }
     QString error() const { return error_; }
 
     // Reads until `count` bytes arrived or nothing more came for idleMs.

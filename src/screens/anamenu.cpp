@@ -4,6 +4,7 @@
 #include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
+#include "metinler.h"
 #include "musteriekranayar.h"
 
 #include <QCoreApplication>
@@ -68,22 +69,22 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
     setObjectName(QStringLiteral("anamenu"));
     setWindowTitle(QString());
     setClientSize(this, kClientWidth, kClientHeight);
-    const QHash<QString, QWidget *> c = buildControls(this, kControls);
+    const Controls c = buildControls(this, kControls);
 
-    musteriakrani_ = qobject_cast<QLineEdit *>(c.value(QStringLiteral("musteriakrani")));
-    toplam_ = qobject_cast<QLineEdit *>(c.value(QStringLiteral("toplam")));
-    toplam2_ = qobject_cast<QLineEdit *>(c.value(QStringLiteral("toplam2")));
+    musteriakrani_ = control<QLineEdit>(c, "musteriakrani");
+    toplam_ = control<QLineEdit>(c, "toplam");
+    toplam2_ = control<QLineEdit>(c, "toplam2");
 
     // musteriekrani1 runs the double-line test, musteriekrani2 to 11 tests 1 to 10.
     for (int test = 0; test < display::kTestCount; ++test) {
-        auto *button =
-            qobject_cast<QPushButton *>(c.value(QStringLiteral("musteriekrani%1").arg(test + 1)));
-        connect(button, &QPushButton::clicked, this, [this, test] { testCalistir(test); });
+        const QByteArray name = "musteriekrani" + QByteArray::number(test + 1);
+        connect(control<QPushButton>(c, name.constData()), &QPushButton::clicked, this,
+                [this, test] { testCalistir(test); });
     }
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))), &QPushButton::clicked,
-            this, &Anamenu::command2Click);
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
-            &QPushButton::clicked, this, &Anamenu::vkCommand1Click);
+    connect(control<QPushButton>(c, "Command2"), &QPushButton::clicked, this,
+            &Anamenu::command2Click);
+    connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this,
+            &Anamenu::vkCommand1Click);
 
     setFocusOrder(c, kFocusOrder);
 }
@@ -99,7 +100,7 @@ void Anamenu::testCalistir(int test)
     const display::SampleTexts texts{musteriakrani_->text(), toplam_->text(), toplam2_->text()};
     if (display::runTest(test, texts, MSComm1, settingsFolder_).done)
         return;
-    mesajGoster(this, display::kTestFailedText);
+    mesajGoster(this, kTestFailedText);
     command2Click();
 }
 

@@ -89,11 +89,21 @@ QFont makeFont(const FontFace &face, const QFont &fallback)
 
 } // namespace
 
-QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> table)
+void tableFault(const char *what, const char *name)
 {
-    QHash<QString, QWidget *> byName;
+    qFatal("window table: %s \"%s\"", what, name);
+}
+
+Controls buildControls(QWidget *form, std::span<const Control> table)
+{
+    Controls byName;
     for (const Control &c : table) {
-        QWidget *parent = c.parent ? byName.value(QString::fromUtf8(c.parent), form) : form;
+        QWidget *parent = form;
+        if (c.parent != nullptr) {
+            parent = byName.value(QString::fromUtf8(c.parent));
+            if (parent == nullptr)
+                tableFault("unknown parent", c.parent);
+        }
         QWidget *w = create(c, parent);
         const QString name = QString::fromUtf8(c.name);
         w->setObjectName(name);
@@ -105,12 +115,12 @@ QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> 
     return byName;
 }
 
-void setFocusOrder(const QHash<QString, QWidget *> &controls, std::span<const char *const> order)
+void setFocusOrder(const Controls &controls, std::span<const char *const> order)
 {
-    auto control = [&](const char *name) { return controls.value(QString::fromUtf8(name)); };
     for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(control(order[i - 1]), control(order[i]));
-    control(order.front())->setFocus();
+        QWidget::setTabOrder(control<QWidget>(controls, order[i - 1]),
+                             control<QWidget>(controls, order[i]));
+    control<QWidget>(controls, order.front())->setFocus();
 }
 
 void setClientSize(QWidget *form, int widthTwips, int heightTwips)

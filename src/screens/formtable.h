@@ -45,12 +45,28 @@ struct Control {
     Qt::Alignment align = Qt::AlignLeft;
 };
 
+using Controls = QHash<QString, QWidget *>;
+
 // Creates every control of the table on the form, in table order, and
-// returns them by name.
-QHash<QString, QWidget *> buildControls(QWidget *form, std::span<const Control> table);
+// returns them by name. A parent the table has not created before is a fault
+// of the table and stops the program at once.
+Controls buildControls(QWidget *form, std::span<const Control> table);
+
+// Stops the program at once: a table and the code that uses it disagree.
+[[noreturn]] void tableFault(const char *what, const char *name);
+
+// The named control as the kind the caller expects it to be; a name the table
+// lacks, or a control of another kind, stops the program at once.
+template <typename T> T *control(const Controls &controls, const char *name)
+{
+    T *w = qobject_cast<T *>(controls.value(QString::fromUtf8(name)));
+    if (w == nullptr)
+        tableFault("no control of the expected kind named", name);
+    return w;
+}
 
 // Chains the named controls in this focus order and gives the first the focus.
-void setFocusOrder(const QHash<QString, QWidget *> &controls, std::span<const char *const> order);
+void setFocusOrder(const Controls &controls, std::span<const char *const> order);
 
 // The form's client area in pixels.
 void setClientSize(QWidget *form, int widthTwips, int heightTwips);

@@ -4,6 +4,7 @@
 #include "display/portscan.h"
 #include "formtable.h"
 #include "mesaj.h"
+#include "metinler.h"
 #include "settings/ayarmodul.h"
 
 #include <QComboBox>
@@ -59,11 +60,11 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("MÜŞTERİ EKRAN AYARI"));
     setClientSize(this, kClientWidth, kClientHeight);
-    const QHash<QString, QWidget *> c = buildControls(this, kControls);
+    const Controls c = buildControls(this, kControls);
 
-    teraziport_ = qobject_cast<QComboBox *>(c.value(QStringLiteral("teraziport")));
-    terazihiz_ = qobject_cast<QComboBox *>(c.value(QStringLiteral("terazihiz")));
-    port_ = qobject_cast<QLabel *>(c.value(QStringLiteral("port")));
+    teraziport_ = control<QComboBox>(c, "teraziport");
+    terazihiz_ = control<QComboBox>(c, "terazihiz");
+    port_ = control<QLabel>(c, "port");
     for (int n = 1; n <= kPortCount; ++n)
         teraziport_->addItem(QString::number(n));
     for (const char *speed : kSpeeds)
@@ -72,12 +73,11 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     terazihiz_->setCurrentIndex(-1);
     portIpuclari();
 
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command2"))), &QPushButton::clicked,
-            this, &MusteriEkranAyar::command2Click);
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("Command1"))), &QPushButton::clicked,
-            this, &MusteriEkranAyar::command1Click);
-    connect(qobject_cast<QPushButton *>(c.value(QStringLiteral("vkCommand1"))),
-            &QPushButton::clicked, this, &QWidget::close);
+    connect(control<QPushButton>(c, "Command2"), &QPushButton::clicked, this,
+            &MusteriEkranAyar::command2Click);
+    connect(control<QPushButton>(c, "Command1"), &QPushButton::clicked, this,
+            &MusteriEkranAyar::command1Click);
+    connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
 
     setFocusOrder(c, kFocusOrder);
 
@@ -97,7 +97,7 @@ void MusteriEkranAyar::command2Click()
     teraziport_->clear();
     portdene1();
     portIpuclari();
-    mesajGoster(this, QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN"));
+    mesajGoster(this, kAramaBittiText);
     if (teraziport_->count() > 0)
         teraziport_->setCurrentIndex(0);
     teraziport_->setFocus();
@@ -109,19 +109,13 @@ void MusteriEkranAyar::portdene1()
 }
 
 // Each probe runs the next as its last act, whether its port opened or not.
-// The port number travels through the hidden label's caption.
+// The port number travels through the hidden label's caption; the probe is
+// the one the command line's scan runs.
 void MusteriEkranAyar::portdene(int n)
 {
-    try {
-        port_->setText(QString::number(n));
-        MSComm1.setCommPort(port_->text().toShort());
-        MSComm1.setSettings(terazihiz_->currentText() + QStringLiteral(",N,8,1"));
-        MSComm1.setPortOpen(true);
+    port_->setText(QString::number(n));
+    if (display::probePort(MSComm1, port_->text().toShort(), terazihiz_->currentText()))
         teraziport_->addItem(port_->text());
-        MSComm1.setPortOpen(false);
-    } catch (const display::SerialError &) {
-        // A port that does not open is left out; the control closed it.
-    }
     if (n < display::kScanLast)
         portdene(n + 1);
 }
@@ -133,10 +127,10 @@ void MusteriEkranAyar::command1Click()
                        ayarmodul::ayaryaz(kAyar, kSpeedKey, terazihiz_->currentText(),
                                           ayarmodul::ayaryolu(settingsFolder_));
     if (!saved) {
-        mesajGoster(this, QStringLiteral("KAYIT EDİLEMEDİ  AYAR DOSYASI YAZILAMADI"));
+        mesajGoster(this, kKayitEdilemediText);
         return;
     }
-    mesajGoster(this, QStringLiteral("Kayıt edildi. "));
+    mesajGoster(this, kKayitEdildiText);
     close();
 }
 

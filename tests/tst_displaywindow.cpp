@@ -1,0 +1,79 @@
+// The virtual display's window over a long session.
+#include "displaywindow.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <QTime>
+
+#include <malloc.h>
+
+class TestDisplayWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void memoryStaysFlat();
+    void logLines_data();
+    void logLines();
+};
+
+void TestDisplayWindow::memoryStaysFlat()
+{
+    DisplayWindow window(QStringLiteral("led8"), QStringLiteral("/dev/pts/99"),
+                         QStringLiteral("sanalekran.tty"));
+    auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    QVERIFY(log);
+    const QByteArray message = QByteArray::fromHex("1B51413132332E39350D");
+    const QByteArray burst(4096, 'x'); // what one read of a busy line brings
+    window.show();
+    // Bursts as they come on a line, the window drawn between them.
+    auto feed = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            window.receive(i % 10 == 0 ? burst : message);
+            if (i % 100 == 99)
+                QCoreApplication::processEvents();
+        }
+    };
+    // Fill the log to its cap first; from then on nothing may grow.
+    feed(3000);
+    const std::size_t before = mallinfo2().uordblks;
+    feed(10000);
+    const std::size_t after = mallinfo2().uordblks;
+    QCOMPARE(log->count(), 2000);
+    QVERIFY(log->item(1999)->text().endsWith(u"1B 51 41 31 32 33 2E 39 35 0D  <ESC>QA123.95<CR>"));
+    // A long burst goes on over lines of whole bytes.
+    window.receive(QByteArray(40, '\x0D'));
+    QCOMPARE(log->count(), 2000);
+    QStringList hex(32, QStringLiteral("0D"));
+    QVERIFY(log->item(1998)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
+                                             QStringLiteral("<CR>").repeated(32)));
+    hex.resize(8);
+    QVERIFY(log->item(1999)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
+                                             QStringLiteral("<CR>").repeated(8)));
+    // 10 000 messages at 0.4 KB each would be 4 MB. (Under the sanitizers
+    // the heap is theirs and this reads zero both times.)
+    QVERIFY2(after < before + 2 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+}
+
+void TestDisplayWindow::logLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("test 4") << QByteArray::fromHex("1B51413132332E39350D")
+                            << "12:34:56.789  1B 51 41 31 32 33 2E 39 35 0D  <ESC>QA123.95<CR>";
+    QTest::newRow("Turkish letters")
+        << QByteArray("\xC7\xDD\xDE\xFD\xF0") << "12:34:56.789  C7 DD DE FD F0  ÇİŞığ";
+    QTest::newRow("unnamed control bytes")
+        << QByteArray("\x00\x01\x7F", 3) << "12:34:56.789  00 01 7F  ···";
+    QTest::newRow("positioning") << QByteArray("\x1F\x24\x01\x02\x0C")
+                                 << "12:34:56.789  1F 24 01 02 0C  <US>$··<CLR>";
+}
+
+void TestDisplayWindow::logLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    QCOMPARE(DisplayWindow::logLine(QTime(12, 34, 56, 789), bytes), line);
+}
+
+QTEST_MAIN(TestDisplayWindow)
+#include "tst_displaywindow.moc"
