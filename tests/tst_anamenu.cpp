@@ -60,10 +60,6 @@ class TestAnamenu : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void geometry_data();
-    void geometry();
-    void looks();
-    void focusOrder();
     void nothingReadAtStart();
     void buttonsSendTheirLayouts_data();
     void buttonsSendTheirLayouts();
@@ -89,98 +85,6 @@ void TestAnamenu::initTestCase()
 void TestAnamenu::cleanup()
 {
     QFile::remove(folder_.file());
-}
-
-void TestAnamenu::geometry_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QList<int>>("rect"); // pixels, relative to the parent
-    QTest::newRow("Frame2") << "Frame2" << QList<int>{0, 0, 505, 321};
-    QTest::newRow("Label22(4)") << "Label22(4)" << QList<int>{8, 16, 93, 51};
-    QTest::newRow("musteriakrani") << "musteriakrani" << QList<int>{104, 16, 209, 19};
-    QTest::newRow("toplam") << "toplam" << QList<int>{104, 40, 209, 19};
-    QTest::newRow("musteriekrani1") << "musteriekrani1" << QList<int>{320, 16, 89, 69};
-    QTest::newRow("Label22(0)") << "Label22(0)" << QList<int>{8, 64, 93, 19};
-    QTest::newRow("toplam2") << "toplam2" << QList<int>{104, 64, 153, 19};
-    for (int i = 0; i < 10; ++i)
-        QTest::addRow("musteriekrani%d", i + 2)
-            << QStringLiteral("musteriekrani%1").arg(i + 2) << QList<int>{416, 32 * i, 81, 29};
-    QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{0, 328, 81, 69};
-    QTest::newRow("Command2") << "Command2" << QList<int>{88, 328, 417, 69};
-}
-
-void TestAnamenu::geometry()
-{
-    QFETCH(QString, name);
-    QFETCH(QList<int>, rect);
-    Anamenu w(folder_.path());
-    QCOMPARE(w.size(), QSize(508, 401));
-    QWidget *c = w.findChild<QWidget *>(name);
-    QVERIFY(c);
-    QCOMPARE(rectOf(c), rect);
-    const bool inFrame = name != u"Frame2" && name != u"vkCommand1" && name != u"Command2";
-    QCOMPARE(c->parentWidget()->objectName(),
-             inFrame ? QStringLiteral("Frame2") : QStringLiteral("anamenu"));
-}
-
-void TestAnamenu::looks()
-{
-    Anamenu w(folder_.path());
-    QCOMPARE(w.windowTitle(), QString());
-    QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
-             QStringLiteral("MÜŞTERİ EKRANI TESTİ"));
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"))->text(),
-             QStringLiteral("ULKER KEK 3,65 TL."));
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("toplam"))->text(),
-             QStringLiteral("TOPLAM : 12,95 TL."));
-    auto *toplam2 = w.findChild<QLineEdit *>(QStringLiteral("toplam2"));
-    QCOMPARE(toplam2->text(), QStringLiteral("123.95"));
-    QVERIFY(toplam2->alignment() & Qt::AlignHCenter);
-    for (int i = 2; i <= 11; ++i) {
-        QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
-        QCOMPARE(b->text(), QStringLiteral("8 Lİ EKRANI %1").arg(i - 1));
-        QCOMPARE(b->font().family(), QStringLiteral("Arial Narrow"));
-        QVERIFY(b->font().bold() && b->font().italic());
-        QVERIFY(b->styleSheet().contains(QStringLiteral("rgb(255, 192, 192)")));
-    }
-    QVERIFY(button(&w, "vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
-    QVERIFY(button(&w, "Command2")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
-    QVERIFY(
-        button(&w, "musteriekrani1")->styleSheet().contains(QStringLiteral("rgb(255, 192, 128)")));
-    QCOMPARE(button(&w, "Command2")->text(), QStringLiteral("MÜŞTERİ EKRAN AYARLARI"));
-    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(),
-             QStringLiteral("Tahoma"));
-
-    // The tall double-line button wraps its caption inside itself.
-    QPushButton *tall = button(&w, "musteriekrani1");
-    const QFontMetrics fm(tall->font());
-    const QRect text = fm.boundingRect(QRect(0, 0, tall->width() - 8, 1000),
-                                       Qt::AlignCenter | Qt::TextWordWrap, tall->text());
-    QVERIFY(text.width() <= tall->width());
-    QVERIFY(text.height() <= tall->height());
-    // Every test-button caption fits on one line of its button.
-    for (int i = 2; i <= 11; ++i) {
-        QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
-        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) < b->width() - 4,
-                 qPrintable(b->text()));
-    }
-}
-
-void TestAnamenu::focusOrder()
-{
-    Anamenu w(folder_.path());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
-    const QStringList expected = {
-        "vkCommand1",     "Command2",       "musteriakrani",   "toplam",
-        "musteriekrani2", "musteriekrani1", "toplam2",         "musteriekrani3",
-        "musteriekrani4", "musteriekrani5", "musteriekrani6",  "musteriekrani7",
-        "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11"};
-    QCOMPARE(focusChain(button(&w, "vkCommand1")), expected);
-    // Tab walks the same way.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
 }
 
 void TestAnamenu::nothingReadAtStart()

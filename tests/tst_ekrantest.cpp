@@ -1,5 +1,5 @@
 #include "asuser.h"
-#include "cli.h"
+#include "clirunner.h"
 #include "support.h"
 
 #include <QElapsedTimer>
@@ -7,41 +7,9 @@
 
 #include <QProcess>
 
-namespace {
-
-struct CliResult {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliResult cli(const QStringList &args, const QString &folder = QDir::tempPath())
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int code = runCli(args, folder, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    return {code, out, err};
-}
-
-const QString H1B = QStringLiteral("48 65 78 24 28 31 42 29");
-const QString H51 = QStringLiteral("48 65 78 24 28 35 31 29");
-const QString H41 = QStringLiteral("48 65 78 24 28 34 31 29");
-const QString H0D = QStringLiteral("48 65 78 24 28 30 44 29");
-
-} // namespace
-
 class TestEkrantest : public QObject {
     Q_OBJECT
 private slots:
-    void show_data();
-    void show();
-    void usageErrors_data();
-    void usageErrors();
-    void list();
     void sendDeliversTest4();
     void sendFailure();
     void scan();
@@ -53,84 +21,6 @@ private slots:
     void unwritableOutput();
     void programRuns();
 };
-
-void TestEkrantest::show_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("out");
-    const QString qa = H1B + u' ' + H51 + u' ' + H41;
-    QTest::newRow("cift") << QStringList{"show", "cift"}
-                          << "55 4C 4B 45 52 20 4B 45 4B 20 33 2C 36 35 20 54 4C 2E 20 20\n"
-                             "54 4F 50 4C 41 4D 20 3A 20 31 32 2C 39 35 20 54 4C 2E 20 20\n";
-    QTest::newRow("4") << QStringList{"show", "4"} << "1B 51 41 31 32 33 2E 39 35 0D\n";
-    QTest::newRow("10") << QStringList{"show", "10"}
-                        << qa + "\n31 32 33 2E 39 35\n" + H0D + " 20\n";
-    QTest::newRow("10 empty toplam2")
-        << QStringList{"show", "10", "--toplam2", ""} << qa + "\n\n" + H0D + " 20\n";
-    QTest::newRow("option with equals")
-        << QStringList{"show", "2", "--toplam2=7"} << "2D 37 2D 2D 2D 2D 2D 2D 2D\n";
-    QTest::newRow("texts") << QStringList{"show", "cift", "--musteriakrani", "A", "--toplam", "İ"}
-                           << "41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n"
-                              "DD 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n";
-}
-
-void TestEkrantest::show()
-{
-    QFETCH(QStringList, args);
-    QFETCH(QString, out);
-    const CliResult r = cli(args);
-    QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, out);
-    QCOMPARE(r.err, QString());
-}
-
-void TestEkrantest::usageErrors_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("nothing") << QStringList{} << "missing command";
-    QTest::newRow("unknown command") << QStringList{"play"} << "unknown command \"play\"";
-    QTest::newRow("show without test") << QStringList{"show"} << "missing TEST";
-    QTest::newRow("unknown test") << QStringList{"show", "11"}
-                                  << "unknown test \"11\" (cift or 1 to 10)";
-    QTest::newRow("extra argument") << QStringList{"show", "4", "5"} << "unexpected argument \"5\"";
-    QTest::newRow("unknown option")
-        << QStringList{"show", "4", "--port", "3"} << "unknown option --port";
-    QTest::newRow("unknown option last")
-        << QStringList{"list", "--verbose"} << "unknown option --verbose";
-    QTest::newRow("option without value")
-        << QStringList{"send", "4", "--toplam2"} << "option --toplam2 needs a value";
-    QTest::newRow("speed option on show")
-        << QStringList{"show", "4", "--hiz", "9600"} << "unknown option --hiz";
-    QTest::newRow("list with argument")
-        << QStringList{"list", "all"} << "unexpected argument \"all\"";
-    QTest::newRow("scan with argument") << QStringList{"scan", "1"} << "unexpected argument \"1\"";
-    QTest::newRow("ports with option")
-        << QStringList{"ports", "--toplam2", "x"} << "unknown option --toplam2";
-}
-
-void TestEkrantest::usageErrors()
-{
-    QFETCH(QStringList, args);
-    QFETCH(QString, message);
-    const CliResult r = cli(args);
-    QCOMPARE(r.code, 2);
-    QCOMPARE(r.out, QString());
-    const QStringList lines = r.err.split(u'\n');
-    QCOMPARE(lines[0], QStringLiteral("ekrantest: ") + message);
-    QVERIFY(lines[1].startsWith(u"usage: ekrantest"));
-}
-
-void TestEkrantest::list()
-{
-    const CliResult r = cli({QStringLiteral("list")});
-    QCOMPARE(r.code, 0);
-    const QStringList lines = r.out.trimmed().split(u'\n');
-    QCOMPARE(lines.size(), 11);
-    QCOMPARE(lines.first(), QStringLiteral("cift  ÇİFT SATIR MÜŞTERİ EKRANI"));
-    QCOMPARE(lines.last(), QStringLiteral("10    8 Lİ EKRANI 10"));
-    QCOMPARE(cli({QStringLiteral("--help")}).code, 0);
-}
 
 void TestEkrantest::sendDeliversTest4()
 {

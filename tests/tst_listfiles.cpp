@@ -8,6 +8,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace ayarmodul;
 
 namespace {
@@ -31,6 +35,18 @@ void writeBytes(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+// Whether the window is in the topmost band: on Windows as the system sees
+// its handle, elsewhere as Qt's window flag asks the window manager.
+bool topmost(QWidget *form)
+{
+#ifdef Q_OS_WIN
+    return (GetWindowLongPtrW(reinterpret_cast<HWND>(form->winId()), GWL_EXSTYLE) &
+            WS_EX_TOPMOST) != 0;
+#else
+    return form->windowFlags() & Qt::WindowStaysOnTopHint;
+#endif
 }
 
 } // namespace
@@ -215,19 +231,19 @@ void TestListFiles::windowOrder()
     const QRect before = form.geometry();
 
     formustte(&form);
-    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(topmost(&form));
     QCOMPARE(form.geometry(), before);
     QVERIFY(form.isVisible());
 
     formustteiptal(&form);
-    QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!topmost(&form));
     QCOMPARE(form.geometry(), before);
     QVERIFY(form.isVisible());
 
     // A hidden window stays hidden.
     form.hide();
     formustte(&form);
-    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(topmost(&form));
     QVERIFY(!form.isVisible());
 }
 

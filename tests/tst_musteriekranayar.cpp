@@ -1,3 +1,4 @@
+#include "screenhelper.h"
 #include "screens/musteriekranayar.h"
 #include "screens/yazitipleri.h"
 #include "smalldisk.h"
@@ -13,31 +14,6 @@ using screens::MusteriEkranAyar;
 
 namespace {
 
-struct Screen {
-    QPointer<MusteriEkranAyar> w;
-    QComboBox *ports = nullptr;
-    QComboBox *speeds = nullptr;
-
-    explicit Screen(const QString &folder) : w(new MusteriEkranAyar(folder))
-    {
-        ports = w->findChild<QComboBox *>(QStringLiteral("teraziport"));
-        speeds = w->findChild<QComboBox *>(QStringLiteral("terazihiz"));
-        w->show();
-    }
-    ~Screen() { delete w.data(); }
-    QPushButton *button(const char *name) const
-    {
-        return w->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
-    QStringList portEntries() const
-    {
-        QStringList items;
-        for (int i = 0; i < ports->count(); ++i)
-            items.append(ports->itemText(i));
-        return items;
-    }
-};
-
 QByteArray readBytes(const QString &path)
 {
     QFile f(path);
@@ -50,10 +26,6 @@ class TestMusteriEkranAyar : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void geometry_data();
-    void geometry();
-    void looksAndEntries();
-    void focusOrder();
     void load_data();
     void load();
     void scanFindsPorts2And10();
@@ -69,76 +41,6 @@ private slots:
 void TestMusteriEkranAyar::initTestCase()
 {
     screens::yaziTipleriniYukle();
-}
-
-void TestMusteriEkranAyar::geometry_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QList<int>>("rect");
-    QTest::newRow("Command2") << "Command2" << QList<int>{16, 8, 321, 53};
-    QTest::newRow("Label22(3)") << "Label22(3)" << QList<int>{16, 72, 87, 19};
-    QTest::newRow("teraziport") << "teraziport" << QList<int>{96, 72, 48, 21};
-    QTest::newRow("Label22(4)") << "Label22(4)" << QList<int>{160, 76, 37, 19};
-    QTest::newRow("terazihiz") << "terazihiz" << QList<int>{192, 72, 73, 21};
-    QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{8, 104, 129, 69};
-    QTest::newRow("Command1") << "Command1" << QList<int>{144, 104, 185, 69};
-    QTest::newRow("port") << "port" << QList<int>{264, 16, 57, 25};
-}
-
-void TestMusteriEkranAyar::geometry()
-{
-    QFETCH(QString, name);
-    QFETCH(QList<int>, rect);
-    SettingsFolder folder;
-    Screen s(folder.path());
-    QCOMPARE(s.w->size(), QSize(340, 183));
-    QCOMPARE(rectOf(s.w->findChild<QWidget *>(name)), rect);
-}
-
-void TestMusteriEkranAyar::looksAndEntries()
-{
-    SettingsFolder folder;
-    Screen s(folder.path());
-    QCOMPARE(s.w->windowTitle(), QStringLiteral("MÜŞTERİ EKRAN AYARI"));
-    QCOMPARE(s.button("Command2")->text(), QStringLiteral("COM PORT TARA"));
-    QCOMPARE(s.button("Command1")->text(), QStringLiteral("KAYDET  "));
-    QCOMPARE(s.button("vkCommand1")->text(), QStringLiteral("KAPAT"));
-    QVERIFY(s.button("vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
-    QVERIFY(s.button("Command1")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
-    QCOMPARE(s.button("Command1")->font().pointSizeF(), 24.0);
-    auto *port = s.w->findChild<QLabel *>(QStringLiteral("port"));
-    QVERIFY(!port->isVisible());
-    QCOMPARE(port->text(), QStringLiteral("1"));
-    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(3)"))->text(),
-             QStringLiteral("COM PORT"));
-    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(4)"))->text(), QStringLiteral("HIZ"));
-
-    QStringList numbers;
-    for (int n = 1; n <= 36; ++n)
-        numbers.append(QString::number(n));
-    QCOMPARE(s.portEntries(), numbers);
-    QStringList speeds;
-    for (int i = 0; i < s.speeds->count(); ++i)
-        speeds.append(s.speeds->itemText(i));
-    QCOMPARE(speeds,
-             (QStringList{"120", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
-    QVERIFY(!s.ports->isEditable());
-    QVERIFY(!s.speeds->isEditable());
-    // The big captions stay inside their buttons.
-    for (const char *name : {"vkCommand1", "Command1", "Command2"}) {
-        QPushButton *b = s.button(name);
-        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text().trimmed()) < b->width(), name);
-    }
-}
-
-void TestMusteriEkranAyar::focusOrder()
-{
-    SettingsFolder folder;
-    Screen s(folder.path());
-    QVERIFY(QTest::qWaitForWindowActive(s.w));
-    QCOMPARE(QApplication::focusWidget(), s.button("vkCommand1"));
-    QCOMPARE(focusChain(s.button("vkCommand1")),
-             (QStringList{"vkCommand1", "Command1", "teraziport", "terazihiz", "Command2"}));
 }
 
 void TestMusteriEkranAyar::load_data()

@@ -1,6 +1,7 @@
 #include "settings/ayarmodul.h"
 #include "settings/profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,8 +333,9 @@ void TestProfile::listsKeys()
 
 void TestProfile::settingsPathBesideProgram()
 {
+    // In the platform's own spelling: "C:\\tool\\noxilvar.dll" on Windows.
     QCOMPARE(ayarmodul::ayaryolu(QStringLiteral("/opt/tool")),
-             QStringLiteral("/opt/tool/noxilvar.dll"));
+             QDir::toNativeSeparators(QStringLiteral("/opt/tool/noxilvar.dll")));
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

@@ -37,6 +37,9 @@ QString systemDevice(int number)
     return QStringLiteral("COM%1").arg(number);
 }
 
+// A port number is COMn itself: the section "portlar" is for Linux.
+constexpr bool kPortEntries = false;
+
 #else
 
 // Wine's order: ttyS*, then ttyUSB*, then ttyACM*, then the rest, each group
@@ -86,6 +89,8 @@ QString systemDevice(int number)
     return ports[number - 1].device;
 }
 
+constexpr bool kPortEntries = true;
+
 #endif
 
 // A relative entry is taken from the settings file's folder.
@@ -113,6 +118,8 @@ int explicitNumber(const QByteArray &key)
 std::map<int, QString> explicitDevices(const QString &settingsFile)
 {
     std::map<int, QString> devices;
+    if (!kPortEntries)
+        return devices;
     for (const auto &[key, value] : ayarmodul::profile::entries(kSection, settingsFile)) {
         const int n = explicitNumber(key);
         if (n == 0 || value.isEmpty() || devices.contains(n))

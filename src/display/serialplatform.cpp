@@ -39,29 +39,28 @@ std::optional<ForeignLock> foreignLock(const QString &)
     return std::nullopt; // Windows opens a COM port for one program at a time
 }
 
-qint64 queuedOutput(qintptr handle)
+qint64 queuedOutput(PortHandle handle)
 {
     COMSTAT status{};
     DWORD errors = 0;
-    if (!ClearCommError(reinterpret_cast<HANDLE>(handle), &errors, &status))
+    if (!ClearCommError(handle, &errors, &status))
         return 0;
     return status.cbOutQue;
 }
 
-DrainResult drain(qintptr handle, int)
+DrainResult drain(PortHandle handle, int)
 {
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? DrainResult::Done
-                                                              : DrainResult::HungUp;
+    return FlushFileBuffers(handle) ? DrainResult::Done : DrainResult::HungUp;
 }
 
-bool hungUp(qintptr)
+bool hungUp(PortHandle)
 {
     return false;
 }
 
-void discardOutput(qintptr handle)
+void discardOutput(PortHandle handle)
 {
-    PurgeComm(reinterpret_cast<HANDLE>(handle), PURGE_TXABORT | PURGE_TXCLEAR);
+    PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
 }
 
 #else
@@ -176,15 +175,15 @@ std::optional<ForeignLock> foreignLock(const QString &device)
     return std::nullopt;
 }
 
-qint64 queuedOutput(qintptr handle)
+qint64 queuedOutput(PortHandle handle)
 {
     int pending = 0;
-    return ::ioctl(int(handle), TIOCOUTQ, &pending) == 0 ? pending : 0;
+    return ::ioctl(handle, TIOCOUTQ, &pending) == 0 ? pending : 0;
 }
 
-DrainResult drain(qintptr handle, int idleMs)
+DrainResult drain(PortHandle handle, int idleMs)
 {
-    const int fd = int(handle);
+    const int fd = handle;
     // tcdrain has no time-out, so wait for the driver's queue to empty first
     // and call it only for the last few bytes in the transmitter.
     QDeadlineTimer idle(idleMs);
@@ -209,15 +208,15 @@ DrainResult drain(qintptr handle, int idleMs)
     return ::tcdrain(fd) == 0 || errno == EINTR ? DrainResult::Done : DrainResult::HungUp;
 }
 
-bool hungUp(qintptr handle)
+bool hungUp(PortHandle handle)
 {
-    pollfd p{int(handle), POLLOUT, 0};
+    pollfd p{handle, POLLOUT, 0};
     return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0;
 }
 
-void discardOutput(qintptr handle)
+void discardOutput(PortHandle handle)
 {
-    ::tcflush(int(handle), TCOFLUSH);
+    ::tcflush(handle, TCOFLUSH);
 }
 
 #endif

@@ -5,7 +5,18 @@
 #include <optional>
 
 // The few serial-line operations Qt leaves to the platform.
+#ifdef Q_OS_WIN
+using HANDLE = void *;
+#endif
+
 namespace display::platform {
+
+// What QSerialPort::handle() gives: a descriptor, or a Windows handle.
+#ifdef Q_OS_WIN
+using PortHandle = HANDLE;
+#else
+using PortHandle = int;
+#endif
 
 // The device itself, links followed, so one device has one name, one lock
 // and one busy check however it is reached. A path that does not resolve is
@@ -31,19 +42,19 @@ struct ForeignLock {
 std::optional<ForeignLock> foreignLock(const QString &device);
 
 // Bytes handed to the driver that have not left the port yet.
-qint64 queuedOutput(qintptr handle);
+qint64 queuedOutput(PortHandle handle);
 
 enum class DrainResult { Done, TimedOut, HungUp };
 
 // Waits until the bytes handed to the driver have left the port. TimedOut
 // when none has left for idleMs: a line that never drains must not freeze
 // the program, and a slow one that keeps moving is given the time it needs.
-DrainResult drain(qintptr handle, int idleMs);
+DrainResult drain(PortHandle handle, int idleMs);
 
 // Whether the far side of the line has gone away.
-bool hungUp(qintptr handle);
+bool hungUp(PortHandle handle);
 
 // Drops whatever still waits to be sent, so closing cannot block on it.
-void discardOutput(qintptr handle);
+void discardOutput(PortHandle handle);
 
 } // namespace display::platform

@@ -6,10 +6,26 @@
 #include <QListWidget>
 #include <QMessageBox>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace ayarmodul {
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
+
+#ifdef Q_OS_WIN
+
+// The window's own handle into the topmost band or out of it, as the system
+// does it: no move, no resize, no re-created window.
+void setTopmost(QWidget *form, bool on)
+{
+    SetWindowPos(reinterpret_cast<HWND>(form->winId()), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
+                 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+#else
 
 void setTopmost(QWidget *form, bool on)
 {
@@ -21,6 +37,8 @@ void setTopmost(QWidget *form, bool on)
     if (visible)
         form->show();
 }
+
+#endif
 
 } // namespace
 

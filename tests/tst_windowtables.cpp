@@ -1,0 +1,209 @@
+// Both windows as their tables describe them: positions and sizes, captions,
+// fonts, colours, focus order. Needs no serial line, so it runs on every
+// platform, Windows under Wine included.
+#include "screenhelper.h"
+#include "screens/anamenu.h"
+#include "screens/yazitipleri.h"
+#include "settingsfolder.h"
+#include "widgetsupport.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using screens::Anamenu;
+
+namespace {
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+} // namespace
+
+class TestWindowTables : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { screens::yaziTipleriniYukle(); }
+    void anamenuGeometry_data();
+    void anamenuGeometry();
+    void anamenuLooks();
+    void anamenuFocusOrder();
+    void ayarGeometry_data();
+    void ayarGeometry();
+    void ayarLooksAndEntries();
+    void ayarFocusOrder();
+};
+
+void TestWindowTables::anamenuGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("rect"); // pixels, relative to the parent
+    QTest::newRow("Frame2") << "Frame2" << QList<int>{0, 0, 505, 321};
+    QTest::newRow("Label22(4)") << "Label22(4)" << QList<int>{8, 16, 93, 51};
+    QTest::newRow("musteriakrani") << "musteriakrani" << QList<int>{104, 16, 209, 19};
+    QTest::newRow("toplam") << "toplam" << QList<int>{104, 40, 209, 19};
+    QTest::newRow("musteriekrani1") << "musteriekrani1" << QList<int>{320, 16, 89, 69};
+    QTest::newRow("Label22(0)") << "Label22(0)" << QList<int>{8, 64, 93, 19};
+    QTest::newRow("toplam2") << "toplam2" << QList<int>{104, 64, 153, 19};
+    for (int i = 0; i < 10; ++i)
+        QTest::addRow("musteriekrani%d", i + 2)
+            << QStringLiteral("musteriekrani%1").arg(i + 2) << QList<int>{416, 32 * i, 81, 29};
+    QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{0, 328, 81, 69};
+    QTest::newRow("Command2") << "Command2" << QList<int>{88, 328, 417, 69};
+}
+
+void TestWindowTables::anamenuGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<int>, rect);
+    SettingsFolder folder;
+    Anamenu w(folder.path());
+    QCOMPARE(w.size(), QSize(508, 401));
+    QWidget *c = w.findChild<QWidget *>(name);
+    QVERIFY(c);
+    QCOMPARE(rectOf(c), rect);
+    const bool inFrame = name != u"Frame2" && name != u"vkCommand1" && name != u"Command2";
+    QCOMPARE(c->parentWidget()->objectName(),
+             inFrame ? QStringLiteral("Frame2") : QStringLiteral("anamenu"));
+}
+
+void TestWindowTables::anamenuLooks()
+{
+    SettingsFolder folder;
+    Anamenu w(folder.path());
+    QCOMPARE(w.windowTitle(), QString());
+    QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
+             QStringLiteral("MÜŞTERİ EKRANI TESTİ"));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"))->text(),
+             QStringLiteral("ULKER KEK 3,65 TL."));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("toplam"))->text(),
+             QStringLiteral("TOPLAM : 12,95 TL."));
+    auto *toplam2 = w.findChild<QLineEdit *>(QStringLiteral("toplam2"));
+    QCOMPARE(toplam2->text(), QStringLiteral("123.95"));
+    QVERIFY(toplam2->alignment() & Qt::AlignHCenter);
+    for (int i = 2; i <= 11; ++i) {
+        QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
+        QCOMPARE(b->text(), QStringLiteral("8 Lİ EKRANI %1").arg(i - 1));
+        QCOMPARE(b->font().family(), QStringLiteral("Arial Narrow"));
+        QVERIFY(b->font().bold() && b->font().italic());
+        QVERIFY(b->styleSheet().contains(QStringLiteral("rgb(255, 192, 192)")));
+    }
+    QVERIFY(button(&w, "vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
+    QVERIFY(button(&w, "Command2")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
+    QVERIFY(
+        button(&w, "musteriekrani1")->styleSheet().contains(QStringLiteral("rgb(255, 192, 128)")));
+    QCOMPARE(button(&w, "Command2")->text(), QStringLiteral("MÜŞTERİ EKRAN AYARLARI"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(),
+             QStringLiteral("Tahoma"));
+
+    // The tall double-line button wraps its caption inside itself.
+    QPushButton *tall = button(&w, "musteriekrani1");
+    const QFontMetrics fm(tall->font());
+    const QRect text = fm.boundingRect(QRect(0, 0, tall->width() - 8, 1000),
+                                       Qt::AlignCenter | Qt::TextWordWrap, tall->text());
+    QVERIFY(text.width() <= tall->width());
+    QVERIFY(text.height() <= tall->height());
+    // Every test-button caption fits on one line of its button.
+    for (int i = 2; i <= 11; ++i) {
+        QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
+        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) < b->width() - 4,
+                 qPrintable(b->text()));
+    }
+}
+
+void TestWindowTables::anamenuFocusOrder()
+{
+    SettingsFolder folder;
+    Anamenu w(folder.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
+    const QStringList expected = {
+        "vkCommand1",     "Command2",       "musteriakrani",   "toplam",
+        "musteriekrani2", "musteriekrani1", "toplam2",         "musteriekrani3",
+        "musteriekrani4", "musteriekrani5", "musteriekrani6",  "musteriekrani7",
+        "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11"};
+    QCOMPARE(focusChain(button(&w, "vkCommand1")), expected);
+    // Tab walks the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+}
+
+void TestWindowTables::ayarGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("rect");
+    QTest::newRow("Command2") << "Command2" << QList<int>{16, 8, 321, 53};
+    QTest::newRow("Label22(3)") << "Label22(3)" << QList<int>{16, 72, 87, 19};
+    QTest::newRow("teraziport") << "teraziport" << QList<int>{96, 72, 48, 21};
+    QTest::newRow("Label22(4)") << "Label22(4)" << QList<int>{160, 76, 37, 19};
+    QTest::newRow("terazihiz") << "terazihiz" << QList<int>{192, 72, 73, 21};
+    QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{8, 104, 129, 69};
+    QTest::newRow("Command1") << "Command1" << QList<int>{144, 104, 185, 69};
+    QTest::newRow("port") << "port" << QList<int>{264, 16, 57, 25};
+}
+
+void TestWindowTables::ayarGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<int>, rect);
+    SettingsFolder folder;
+    Screen s(folder.path());
+    QCOMPARE(s.w->size(), QSize(340, 183));
+    QCOMPARE(rectOf(s.w->findChild<QWidget *>(name)), rect);
+}
+
+void TestWindowTables::ayarLooksAndEntries()
+{
+    SettingsFolder folder;
+    Screen s(folder.path());
+    QCOMPARE(s.w->windowTitle(), QStringLiteral("MÜŞTERİ EKRAN AYARI"));
+    QCOMPARE(s.button("Command2")->text(), QStringLiteral("COM PORT TARA"));
+    QCOMPARE(s.button("Command1")->text(), QStringLiteral("KAYDET  "));
+    QCOMPARE(s.button("vkCommand1")->text(), QStringLiteral("KAPAT"));
+    QVERIFY(s.button("vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
+    QVERIFY(s.button("Command1")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
+    QCOMPARE(s.button("Command1")->font().pointSizeF(), 24.0);
+    auto *port = s.w->findChild<QLabel *>(QStringLiteral("port"));
+    QVERIFY(!port->isVisible());
+    QCOMPARE(port->text(), QStringLiteral("1"));
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(3)"))->text(),
+             QStringLiteral("COM PORT"));
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("Label22(4)"))->text(), QStringLiteral("HIZ"));
+
+    QStringList numbers;
+    for (int n = 1; n <= 36; ++n)
+        numbers.append(QString::number(n));
+    QCOMPARE(s.portEntries(), numbers);
+    QStringList speeds;
+    for (int i = 0; i < s.speeds->count(); ++i)
+        speeds.append(s.speeds->itemText(i));
+    QCOMPARE(speeds,
+             (QStringList{"120", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    QVERIFY(!s.ports->isEditable());
+    QVERIFY(!s.speeds->isEditable());
+    // The big captions stay inside their buttons.
+    for (const char *name : {"vkCommand1", "Command1", "Command2"}) {
+        QPushButton *b = s.button(name);
+        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text().trimmed()) < b->width(), name);
+    }
+}
+
+void TestWindowTables::ayarFocusOrder()
+{
+    SettingsFolder folder;
+    Screen s(folder.path());
+    QVERIFY(QTest::qWaitForWindowActive(s.w));
+    QCOMPARE(QApplication::focusWidget(), s.button("vkCommand1"));
+    QCOMPARE(focusChain(s.button("vkCommand1")),
+             (QStringList{"vkCommand1", "Command1", "teraziport", "terazihiz", "Command2"}));
+}
+
+QTEST_MAIN(TestWindowTables)
+#include "tst_windowtables.moc"

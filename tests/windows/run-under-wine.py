@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Runs the Windows test programs and an end-to-end test of ekrantest.exe
+under Wine, in a throwaway Wine prefix, with a virtual X server for the
+window tests.
+
+QtTest under Wine prints nothing to the console, so each test program writes
+its results to a JUnit XML file, read back here. The end-to-end test points
+Wine's COM3 at one end of a pseudo-terminal and reads what arrives at the
+other end.
+
+usage: run-under-wine.py BUILD_DIR
+       run-under-wine.py --screenshots OUT_DIR BUILD_DIR
+         (pictures of both windows of musteriekrani.exe instead of the tests)
+"""
+import glob
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+import xml.etree.ElementTree as ET
+
+shots = None
+if sys.argv[1] == "--screenshots":
+    shots = os.path.abspath(sys.argv[2])
+    sys.argv[1:3] = []
+build = os.path.abspath(sys.argv[1])
+wine = shutil.which("wine64") or "/usr/lib/wine/wine64"
+work = tempfile.mkdtemp(prefix="musteriekrani-wine-")
+prefix = os.path.join(work, "prefix")
+env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+failures = []
+
+
+def run(args, timeout=600, **kw):
+    return subprocess.run(args, env=env, timeout=timeout, capture_output=True, **kw)
+
+
+def set_up_prefix():
+    run([wine, "wineboot", "-i"])
+    # A crash must end the program, not wait for someone to close a dialog.
+    run([wine, "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
+         "/t", "REG_DWORD", "/d", "0", "/f"])
+    # Windows has Tahoma, Arial and Arial Narrow; a fresh prefix has none of
+    # them. Wine's Tahoma clone and the metric twins of Arial stand in, as
+    # they do on Linux.
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for pattern in ("/usr/share/wine/fonts/tahoma*.ttf",
+                    "/usr/share/fonts/truetype/liberation/LiberationSans*.ttf"):
+        for src in glob.glob(pattern):
+            shutil.copy(src, fonts)
+    for face, twin in (("Arial", "Liberation Sans"), ("Arial Narrow", "Liberation Sans Narrow")):
+        run([wine, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d", twin,
+             "/f"])
+    run(["wineserver", "-w"])
+
+
+def start_display():
+    for n in range(91, 140):
+        if not os.path.exists(f"/tmp/.X{n}-lock"):
+            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-nolisten",
+                                     "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Xvfb is ready when its socket is there.
+            for _ in range(200):
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    env["DISPLAY"] = f":{n}"
+                    return proc
+                if proc.poll() is not None:
+                    break
+                time.sleep(0.05)
+    sys.exit("no virtual X server")
+
+
+def test_programs():
+    tests = os.path.join(build, "tests")
+    for name in sorted(os.listdir(tests)):
+        exe = os.path.join(tests, name, name + ".exe")
+        if not os.path.isfile(exe):
+            continue
+        result = os.path.join(work, name + ".xml")
+        try:
+            proc = run([wine, exe, "-o", result + ",junitxml"], timeout=600)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{name}: timed out")
+            print(f"FAIL {name}: timed out")
+            continue
+        if not os.path.exists(result):
+            failures.append(f"{name}: no results (exit {proc.returncode})")
+            print(f"FAIL {name}: no results, exit {proc.returncode}")
+            continue
+        suite = ET.parse(result).getroot()
+        cases = suite.findall(".//testcase")
+        bad = [c for c in cases if c.find("failure") is not None or c.find("error") is not None]
+        skipped = [c for c in cases if c.find("skipped") is not None]
+        for c in bad:
+            node = c.find("failure") if c.find("failure") is not None else c.find("error")
+            msg = (node.get("message") or node.text or "").strip()
+            failures.append(f"{name}::{c.get('name')}: {msg}")
+            print(f"FAIL {name}::{c.get('name')}: {msg}")
+        if proc.returncode != 0 and not bad:
+            failures.append(f"{name}: exit {proc.returncode}")
+        print(f"{'ok  ' if not bad and proc.returncode == 0 else 'FAIL'} {name}: "
+              f"{len(cases) - len(bad) - len(skipped)} passed, {len(bad)} failed, "
+              f"{len(skipped)} skipped")
+
+
+def read_exactly(fd, count, timeout=30):
+    data = b""
+    deadline = time.monotonic() + timeout
+    while len(data) < count:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            data += os.read(fd, count - len(data))
+    return data
+
+
+def end_to_end():
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    device = os.ttyname(slave)
+    # COM3 is the pseudo-terminal; every other port a scan probes leads
+    # nowhere, since Wine's default COM1 (/dev/ttyS0) can hang an open for
+    # over a minute.
+    for n in range(1, 11):
+        target = device if n == 3 else os.path.join(work, f"no-com{n}")
+        link = os.path.join(prefix, "dosdevices", f"com{n}")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(target, link)
+        run([wine, "reg", "add", r"HKLM\Software\Wine\Ports", "/v", f"COM{n}", "/d", target,
+             "/f"])
+    run(["wineserver", "-w"])  # the port list is read when the prefix starts
+
+    folder = os.path.join(work, "ekrantest")
+    os.makedirs(folder)
+    exe = os.path.join(folder, "ekrantest.exe")
+    shutil.copy(os.path.join(build, "bin", "ekrantest.exe"), exe)
+    with open(os.path.join(folder, "noxilvar.dll"), "wb") as f:
+        f.write(b"[ayar]\r\nteraziport=3\r\nterazihiz=9600\r\n")
+
+    def check(what, ok, detail=""):
+        print(f"{'ok  ' if ok else 'FAIL'} ekrantest.exe {what}{': ' + detail if detail and not ok else ''}")
+        if not ok:
+            failures.append(f"ekrantest.exe {what}: {detail}")
+
+    expected = {
+        "4": bytes.fromhex("1B51413132332E39350D"),
+        "cift": b"ULKER KEK 3,65 TL.  TOPLAM : 12,95 TL.  ",
+    }
+    for test, want in expected.items():
+        proc = run([wine, exe, "send", test], timeout=120)
+        got = read_exactly(master, len(want), timeout=10)
+        check(f"send {test}", proc.returncode == 0 and got == want,
+              f"exit {proc.returncode}, {proc.stderr.decode(errors='replace').strip()}, "
+              f"line got {got.hex(' ')}")
+        # Nothing more than the message.
+        extra = read_exactly(master, 1, timeout=0.3)
+        check(f"send {test} sends nothing more", extra == b"", extra.hex(" "))
+    proc = run([wine, exe, "scan"], timeout=300)
+    out = proc.stdout.decode(errors="replace").replace("\r", "")
+    check("scan lists port 3", proc.returncode == 0 and "3 COM3\n" in out,
+          f"exit {proc.returncode}, output {out!r}")
+    check("scan sends nothing", read_exactly(master, 1, timeout=0.3) == b"")
+    os.close(master)
+    os.close(slave)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=60,
+                          text=True).stdout.split()
+
+
+def photograph(window, name):
+    subprocess.run(["import", "-window", window, os.path.join(shots, name)], env=env, check=True,
+                   timeout=60)
+    print(os.path.join(shots, name))
+
+
+def screenshots():
+    folder = os.path.join(work, "app")
+    os.makedirs(folder)
+    exe = os.path.join(folder, "musteriekrani.exe")
+    shutil.copy(os.path.join(build, "bin", "musteriekrani.exe"), exe)
+    app = subprocess.Popen([wine, exe], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    try:
+        main = xdotool("search", "--sync", "--onlyvisible", "--class", "musteriekrani.exe")[0]
+        os.makedirs(shots, exist_ok=True)
+        time.sleep(1)  # let Wine draw the window before it is photographed
+        photograph(main, "windows-anamenu.png")
+        # The settings button, "MÜŞTERİ EKRAN AYARLARI", at its place in the window.
+        xdotool("mousemove", "--window", main, "300", "360", "click", "1")
+        for _ in range(100):
+            windows = xdotool("search", "--onlyvisible", "--class", "musteriekrani.exe")
+            others = [w for w in windows if w != main]
+            if others:
+                break
+            time.sleep(0.1)
+        else:
+            sys.exit("the settings window did not open")
+        time.sleep(1)
+        photograph(others[0], "windows-musteriekranayar.png")
+    finally:
+        app.kill()
+        app.wait()
+
+
+def main():
+    set_up_prefix()
+    display = start_display()
+    try:
+        if shots:
+            screenshots()
+            return 0
+        test_programs()
+        end_to_end()
+    finally:
+        run(["wineserver", "-k"])
+        display.terminate()
+        display.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failure(s) under Wine")
+        return 1
+    print("every Windows test passed under Wine")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
