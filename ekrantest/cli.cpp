@@ -35,8 +35,8 @@ const char *const kHelpText =
     "          entries of the settings file's \"portlar\" section\n"
     "\n"
     "TEST is cift (the double-line test) or 1 to 10. Texts not given are the\n"
-    "window's initial texts. Port and speed come from noxilvar.dll beside the\n"
-    "program, the file the window program writes.\n"
+    "window's initial texts. Port and speed come from the settings file that the\n"
+    "window program writes (below).\n"
     "\n"
     "Exit status: 0 done; 1 the run failed, a scan found no port that opens, or\n"
     "the output could not be written; 2 wrong usage.\n";
@@ -127,7 +127,8 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
         if (command == u"--help" || command == u"-h" || command == u"help") {
             if (!rest.isEmpty())
                 throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(rest[0])};
-            out << kUsageText << '\n' << kHelpText;
+            out << kUsageText << '\n'
+                << kHelpText << "\nSettings file: " << ayarmodul::ayaryolu(settingsFolder) << '\n';
             return kDone;
         }
         if (command == u"list") {

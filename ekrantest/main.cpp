@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    int code = runCli(app.arguments().mid(1), ayarmodul::programKlasoru(), out, err);
+    int code = runCli(app.arguments().mid(1), ayarmodul::ayarKlasoru(), out, err);
     // Output that did not arrive (a full disk, a closed pipe) is a failure too.
     out.flush();
     if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -21,10 +21,11 @@ const char *const kUsage =
     "usage: sanalekran [--model led8|vfd2x20] [--link PATH] [--headless] [--configure]\n"
     "\n"
     "A customer display on a pseudo-terminal. Send to it through the link\n"
-    "(default: sanalekran.tty beside this program).\n"
+    "(default: sanalekran.tty beside this program; for an installed copy in\n"
+    "$XDG_RUNTIME_DIR, else in ~/.config/musteriekrani).\n"
     "  --model      led8: 8-digit LED (default); vfd2x20: two lines of 20 characters\n"
     "  --headless   no window; prints what the display shows after each change\n"
-    "  --configure  when the settings file beside the programs holds no port yet,\n"
+    "  --configure  when the settings file holds no port yet,\n"
     "               store a free port number mapped to the link, at 9600\n";
 
 struct Options {
@@ -118,9 +119,7 @@ int main(int argc, char *argv[])
         err << "sanalekran: no pseudo-terminal: " << line.error() << '\n';
         return 1;
     }
-    const QString linkPath = options.link.isEmpty()
-                                 ? ayarmodul::programKlasoru() + QStringLiteral("/sanalekran.tty")
-                                 : options.link;
+    const QString linkPath = options.link.isEmpty() ? defaultLink() : options.link;
     if (!line.makeLink(linkPath)) {
         err << "sanalekran: " << line.error() << '\n';
         return 1;

@@ -4,10 +4,25 @@
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <set>
 
 namespace {
 constexpr int kHighestPort = 36; // the highest the settings window offers
+}
+
+QString defaultLink()
+{
+    const QString name = QStringLiteral("/sanalekran.tty");
+    if (!ayarmodul::kurulu())
+        return ayarmodul::programKlasoru() + name;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return runtime + name;
+    QDir().mkpath(ayarmodul::ayarKlasoru());
+    return ayarmodul::ayarKlasoru() + name;
 }
 
 StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)

@@ -8,7 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     screens::yaziTipleriniYukle();
-    screens::Anamenu anamenu(ayarmodul::programKlasoru());
+    screens::Anamenu anamenu(ayarmodul::ayarKlasoru());
     anamenu.show();
     return app.exec();
 }

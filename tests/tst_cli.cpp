@@ -89,7 +89,13 @@ void TestCli::list()
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), QStringLiteral("cift  ÇİFT SATIR MÜŞTERİ EKRANI"));
     QCOMPARE(lines.last(), QStringLiteral("10    8 Lİ EKRANI 10"));
-    QCOMPARE(cli({QStringLiteral("--help")}).code, 0);
+    // The help ends with the settings file it reads.
+    const CliResult help = cli({QStringLiteral("--help")}, QStringLiteral("/opt/tool"));
+    QCOMPARE(help.code, 0);
+    QVERIFY2(help.out.endsWith(QStringLiteral("\nSettings file: ") +
+                               QDir::toNativeSeparators(QStringLiteral("/opt/tool/noxilvar.dll")) +
+                               u'\n'),
+             qPrintable(help.out));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

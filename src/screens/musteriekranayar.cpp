@@ -60,6 +60,8 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("MÜŞTERİ EKRAN AYARI"));
     setClientSize(this, kClientWidth, kClientHeight);
+    // Which file a save goes to: beside the program, or the user's own.
+    setToolTip(ayarmodul::ayaryolu(settingsFolder_));
     const Controls c = buildControls(this, kControls);
 
     teraziport_ = control<QComboBox>(c, "teraziport");

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -13,6 +15,25 @@ namespace ayarmodul {
 QString programKlasoru()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+bool kurulu()
+{
+#ifdef MUSTERIEKRANI_INSTALLED
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString ayarKlasoru()
+{
+    if (!kurulu())
+        return programKlasoru();
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(config + QStringLiteral("/musteriekrani"));
 }
 
 QString ayaryolu(const QString &klasor)
@@ -31,6 +52,15 @@ QString ayaroku(const QString &bolum, const QString &anahtar, const QString &dos
 bool ayaryaz(const QString &bolum, const QString &anahtar, const QString &deger,
              const QString &dosya)
 {
+    // An installed copy's per-user folder comes with the first save, private
+    // to its user; any other folder must be there already.
+    if (kurulu() && QFileInfo(dosya).absolutePath() == ayarKlasoru() &&
+        !QFileInfo::exists(ayarKlasoru())) {
+        if (!QDir().mkpath(ayarKlasoru()))
+            return false;
+        QFile::setPermissions(ayarKlasoru(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return profile::writeString(codepage::encode(bolum), codepage::encode(anahtar),
                                 codepage::encode(deger), dosya);
 }

@@ -11,8 +11,20 @@ inline constexpr int kOkumaTamponu = 255; // a value reads back cut to 254 chara
 // The folder of the running executable, without a trailing separator.
 QString programKlasoru();
 
+// Whether this build is installed into a system prefix (a package): decided
+// once, when it is built. A portable copy (a build folder, a copied folder,
+// a USB stick, Windows) keeps its settings beside the executable; an
+// installed one in the user's configuration folder, and never writes beside
+// its executable.
+bool kurulu();
+
+// The folder of the settings file: programKlasoru() for a portable copy,
+// $XDG_CONFIG_HOME/musteriekrani (~/.config/musteriekrani) for an installed
+// one, which the first save creates.
+QString ayarKlasoru();
+
 // The settings file in the given folder; formed anew for every read or write.
-QString ayaryolu(const QString &klasor = programKlasoru());
+QString ayaryolu(const QString &klasor = ayarKlasoru());
 
 // The stored value, or the empty text when file, section or key is missing.
 QString ayaroku(const QString &bolum, const QString &anahtar, const QString &dosya);
