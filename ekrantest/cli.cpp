@@ -110,6 +110,22 @@ QString hexLine(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
+// The window program sends a character Windows-1254 lacks as "?"; so does
+// this, but it says so first.
+void warnOutsideCodePage(const display::SampleTexts &texts, QTextStream &err)
+{
+    QStringList seen;
+    for (const QString *text : {&texts.musteriakrani, &texts.toplam, &texts.toplam2}) {
+        for (const char32_t c : text->toUcs4()) {
+            const QString ch = QString::fromUcs4(&c, 1);
+            if (c == U'?' || codepage::encode(ch) != "?" || seen.contains(ch))
+                continue;
+            seen.append(ch);
+            err << "ekrantest: " << ch << " is not in Windows-1254; it goes out as ?\n";
+        }
+    }
+}
+
 const QStringList kTextOptions = {QStringLiteral("musteriakrani"), QStringLiteral("toplam"),
                                   QStringLiteral("toplam2")};
 
@@ -140,6 +156,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
         }
         if (command == u"show") {
             const Options o = parseOptions(rest, kTextOptions);
+            warnOutsideCodePage(o.texts, err);
             for (const QString &text : display::layoutWrites(testArgument(o), o.texts))
                 out << hexLine(codepage::encode(text)) << '\n';
             return kDone;
@@ -147,6 +164,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
         if (command == u"send") {
             const Options o = parseOptions(rest, kTextOptions);
             const int test = testArgument(o);
+            warnOutsideCodePage(o.texts, err);
             display::MSComm comm(display::portsFrom(settingsFolder));
             const display::RunResult r = display::runTest(test, o.texts, comm, settingsFolder);
             if (r.done)

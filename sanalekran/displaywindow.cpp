@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -55,9 +56,21 @@ DisplayWindow::DisplayWindow(const QString &model, const QString &device, const 
     views_ = new QStackedWidget(this);
     views_->addWidget(new LedView(led_, views_));
     views_->addWidget(new VfdView(vfd_, views_));
-    connect(modelSwitch_, &QComboBox::currentIndexChanged, views_,
-            &QStackedWidget::setCurrentIndex);
     modelSwitch_->setCurrentIndex(std::max(0, modelSwitch_->findData(model)));
+    views_->setCurrentIndex(modelSwitch_->currentIndex());
+    // The chosen model starts from a clean display, as a real one switched on.
+    connect(modelSwitch_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        led_.clear();
+        vfd_.clear();
+        views_->setCurrentIndex(index);
+        views_->currentWidget()->update();
+    });
+
+    auto *clear = new QPushButton(QStringLiteral("TEMİZLE"), this);
+    clear->setObjectName(QStringLiteral("temizle"));
+    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    clear->setToolTip(QStringLiteral("Ekranı ve gelen baytları temizler (Ctrl+L)"));
+    connect(clear, &QPushButton::clicked, this, &DisplayWindow::clear);
 
     // A list of lines, the oldest dropped past the cap: memory stays flat over
     // any number of bursts (a text document keeps every character appended).
@@ -70,6 +83,7 @@ DisplayWindow::DisplayWindow(const QString &model, const QString &device, const 
     auto *top = new QHBoxLayout;
     top->addWidget(modelSwitch_);
     top->addWidget(where, 1);
+    top->addWidget(clear);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(views_);
@@ -90,6 +104,21 @@ void DisplayWindow::receive(const QByteArray &bytes)
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);
     log_->scrollToBottom();
+}
+
+void DisplayWindow::clear()
+{
+    led_.clear();
+    vfd_.clear();
+    log_->clear();
+    views_->currentWidget()->update();
+}
+
+QStringList DisplayWindow::shown() const
+{
+    if (views_->currentIndex() == 0)
+        return led_.state();
+    return vfd_.state();
 }
 
 QString DisplayWindow::logLine(const QTime &time, const QByteArray &bytes)

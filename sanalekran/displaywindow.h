@@ -17,6 +17,10 @@ public:
                            QWidget *parent = nullptr);
 
     void receive(const QByteArray &bytes);
+    // Blanks the display and empties the log.
+    void clear();
+    // What the chosen model shows, as the headless mode prints it.
+    QStringList shown() const;
 
     // One line of the log for a burst of bytes (a long one takes several, each
     // with whole bytes): the time it arrived, the bytes in hex, and the bytes

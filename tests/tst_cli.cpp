@@ -12,6 +12,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void list();
+    void warnsOfCharactersOutsideCodePage();
 };
 
 void TestCli::show_data()
@@ -96,6 +97,20 @@ void TestCli::list()
                                QDir::toNativeSeparators(QStringLiteral("/opt/tool/noxilvar.dll")) +
                                u'\n'),
              qPrintable(help.out));
+}
+
+void TestCli::warnsOfCharactersOutsideCodePage()
+{
+    const CliResult r = cli({QStringLiteral("show"), QStringLiteral("cift"),
+                             QStringLiteral("--musteriakrani"), QStringLiteral("ÇAY 2,50₺ ₺"),
+                             QStringLiteral("--toplam"), QStringLiteral("TOPLAM? 😀")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QStringLiteral("ekrantest: ₺ is not in Windows-1254; it goes out as ?\n"
+                                   "ekrantest: 😀 is not in Windows-1254; it goes out as ?\n"));
+    // And the bytes are still exactly what the window program sends.
+    QVERIFY2(r.out.startsWith(QStringLiteral("C7 41 59 20 32 2C 35 30 3F 20 3F")),
+             qPrintable(r.out));
+    QVERIFY(cli({QStringLiteral("show"), QStringLiteral("4")}).err.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

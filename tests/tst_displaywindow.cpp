@@ -1,7 +1,9 @@
 // The virtual display's window over a long session.
 #include "displaywindow.h"
 
+#include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTime>
 
@@ -13,6 +15,7 @@ private slots:
     void memoryStaysFlat();
     void logLines_data();
     void logLines();
+    void clearAndModelSwitch();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
@@ -73,6 +76,35 @@ void TestDisplayWindow::logLines()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, line);
     QCOMPARE(DisplayWindow::logLine(QTime(12, 34, 56, 789), bytes), line);
+}
+
+void TestDisplayWindow::clearAndModelSwitch()
+{
+    DisplayWindow window(QStringLiteral("led8"), QStringLiteral("/dev/pts/99"),
+                         QStringLiteral("sanalekran.tty"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QByteArray test4 = QByteArray::fromHex("1B51413132332E39350D");
+    const QStringList blankLed = {QStringLiteral("|        |")};
+    window.receive(test4);
+    QCOMPARE(window.shown(), QStringList{"|   123.95|"});
+    auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    QCOMPARE(log->count(), 1);
+
+    // The button, then the key.
+    window.findChild<QPushButton *>(QStringLiteral("temizle"))->click();
+    QCOMPARE(window.shown(), blankLed);
+    QCOMPARE(log->count(), 0);
+    window.receive(test4);
+    QTest::keyClick(window.windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(window.shown(), blankLed); // a shortcut presses the button visibly
+    QCOMPARE(log->count(), 0);
+
+    // The other model starts clean, whatever came before.
+    window.receive(QByteArray("ABC"));
+    auto *model = window.findChild<QComboBox *>(QStringLiteral("model"));
+    model->setCurrentIndex(model->findData(QStringLiteral("vfd2x20")));
+    QCOMPARE(window.shown(), (QStringList{"|                    |", "|                    |"}));
 }
 
 QTEST_MAIN(TestDisplayWindow)

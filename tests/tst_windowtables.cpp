@@ -7,10 +7,12 @@
 #include "settingsfolder.h"
 #include "widgetsupport.h"
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using screens::Anamenu;
 
@@ -38,6 +40,9 @@ private slots:
     void ayarGeometry();
     void ayarLooksAndEntries();
     void ayarFocusOrder();
+    void enterPressesButtons_data();
+    void enterPressesButtons();
+    void portListShowsTwelveRows();
 };
 
 void TestWindowTables::anamenuGeometry_data()
@@ -203,6 +208,52 @@ void TestWindowTables::ayarFocusOrder()
     QCOMPARE(QApplication::focusWidget(), s.button("vkCommand1"));
     QCOMPARE(focusChain(s.button("vkCommand1")),
              (QStringList{"vkCommand1", "Command1", "teraziport", "terazihiz", "Command2"}));
+}
+
+void TestWindowTables::enterPressesButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestWindowTables::enterPressesButtons()
+{
+    QFETCH(int, key);
+    SettingsFolder folder;
+    Anamenu w(folder.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QPushButton *settings = button(&w, "Command2");
+    settings->setFocus();
+    QTest::keyClick(settings, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_VERIFY(w.ayarEkrani() && w.ayarEkrani()->isVisible());
+
+    // On the settings window too: its close button closes it.
+    Screen s(folder.path());
+    QVERIFY(QTest::qWaitForWindowActive(s.w));
+    s.button("vkCommand1")->setFocus();
+    QTest::keyClick(s.button("vkCommand1"), Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_VERIFY(s.w.isNull());
+}
+
+void TestWindowTables::portListShowsTwelveRows()
+{
+    SettingsFolder folder;
+    Screen s(folder.path());
+    QCOMPARE(s.ports->count(), 36);
+    s.ports->showPopup();
+    QAbstractItemView *view = s.ports->view();
+    QTRY_VERIFY(view->isVisible());
+    const int row = view->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    QVERIFY2(view->height() <= 13 * row,
+             qPrintable(QStringLiteral("%1 rows of %2").arg(view->height()).arg(row)));
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    s.ports->hidePopup();
 }
 
 QTEST_MAIN(TestWindowTables)

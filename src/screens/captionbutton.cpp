@@ -1,11 +1,22 @@
 #include "captionbutton.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace screens {
 
 CaptionButton::CaptionButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
+
+void CaptionButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
 
 void CaptionButton::paintEvent(QPaintEvent *)
 {

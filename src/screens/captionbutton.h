@@ -13,6 +13,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter presses a focused button as Space does, as operators from
+    // Windows expect.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace screens

@@ -70,6 +70,10 @@ QWidget *create(const Control &c, QWidget *parent)
     case Kind::List: {
         auto *list = new QComboBox(parent);
         list->setEditable(false);
+        // A list of about twelve rows with a scroll bar, not one as tall as
+        // the screen, as some styles draw it.
+        list->setMaxVisibleItems(12);
+        list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         return list;
     }
     }
