@@ -7,6 +7,7 @@
 #include "settings/ayarmodul.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -19,20 +20,24 @@ namespace {
 
 const char *const kUsage =
     "usage: sanalekran [--model led8|vfd2x20] [--link PATH] [--headless] [--configure]\n"
+    "                  [--beside]\n"
     "\n"
     "A customer display on a pseudo-terminal. Send to it through the link\n"
     "(default: sanalekran.tty beside this program; for an installed copy in\n"
     "$XDG_RUNTIME_DIR, else in ~/.config/musteriekrani).\n"
     "  --model      led8: 8-digit LED (default); vfd2x20: two lines of 20 characters\n"
     "  --headless   no window; prints what the display shows after each change\n"
+    "  --beside     open the window at the right edge of the screen\n"
     "  --configure  when the settings file holds no port yet,\n"
-    "               store a free port number mapped to the link, at 9600\n";
+    "               store a free port number mapped to the link, at 9600, and\n"
+    "               take it back when the display ends\n";
 
 struct Options {
     QString model = QStringLiteral("led8");
     QString link;
     bool headless = false;
     bool configure = false;
+    bool beside = false;
 };
 
 int signalPipe[2] = {-1, -1};
@@ -64,6 +69,8 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
             o.headless = true;
         } else if (arg == u"--configure") {
             o.configure = true;
+        } else if (arg == u"--beside") {
+            o.beside = true;
         } else if (arg == u"--model") {
             o.model = value();
             if (error.isEmpty() && !makeModel(o.model))
@@ -130,8 +137,10 @@ int main(int argc, char *argv[])
         err.flush();
     });
     out.flush();
+    StoreResult stored{StoreResult::Kept, {}};
     if (options.configure) {
         const StoreResult r = storeAsPortIfNone(ayarmodul::ayaryolu(), line.link());
+        stored = r;
         (r.outcome == StoreResult::Failed ? err : out) << "sanalekran: " << r.message << '\n';
         out.flush();
         err.flush();
@@ -150,7 +159,17 @@ int main(int argc, char *argv[])
     } else {
         window = std::make_unique<DisplayWindow>(options.model, line.device(), line.link());
         QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
+        if (options.beside) {
+            // At the right edge of the screen, clear of the main window, which
+            // opens at the left.
+            const QRect screen = window->screen()->availableGeometry();
+            window->move(screen.right() - window->frameGeometry().width() - 16, screen.top() + 40);
+        }
         window->show();
     }
-    return app->exec();
+    const int code = app->exec();
+    if (const QString said = takeBackPort(ayarmodul::ayaryolu(), line.link(), stored);
+        !said.isEmpty())
+        out << "sanalekran: " << said << '\n';
+    return code;
 }

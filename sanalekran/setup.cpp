@@ -5,12 +5,40 @@
 #include "settings/codepage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <set>
 
 namespace {
 constexpr int kHighestPort = 36; // the highest the settings window offers
+}
+
+QString takeBackPort(const QString &settingsFile, const QString &link, const StoreResult &stored)
+{
+    using ayarmodul::ayaroku;
+    using ayarmodul::ayaryaz;
+    if (stored.outcome != StoreResult::Stored)
+        return {};
+    const ayarmodul::FileRead now = ayarmodul::readSettingsFile(settingsFile);
+    if (now.state == ayarmodul::FileState::Ok && now.data == stored.after.data) {
+        const bool restored =
+            stored.before.state == ayarmodul::FileState::Missing
+                ? QFile::remove(settingsFile)
+                : ayarmodul::replaceSettingsFile(settingsFile, stored.before.data);
+        return restored ? QStringLiteral("settings file %1 is back as it was").arg(settingsFile)
+                        : QStringLiteral("could not put %1 back as it was").arg(settingsFile);
+    }
+    const QString port = QString::number(stored.port);
+    const QString key = QStringLiteral("com%1").arg(stored.port);
+    const QString ayar = QStringLiteral("ayar");
+    if (ayaroku(ayar, QStringLiteral("teraziport"), settingsFile) != port ||
+        ayaroku(QStringLiteral("portlar"), key, settingsFile) != link)
+        return QStringLiteral("port %1 was changed since; left as it is").arg(port);
+    const bool ok = ayaryaz(ayar, QStringLiteral("teraziport"), QString(), settingsFile) &&
+                    ayaryaz(QStringLiteral("portlar"), key, QString(), settingsFile);
+    return ok ? QStringLiteral("took back port %1 from %2").arg(port, settingsFile)
+              : QStringLiteral("could not take back port %1 from %2").arg(port, settingsFile);
 }
 
 QString defaultLink()
@@ -48,6 +76,7 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
                     .arg(link)
                     .arg(ayarmodul::kOkumaTamponu - 1)};
 
+    const ayarmodul::FileRead before = ayarmodul::readSettingsFile(settingsFile);
     std::set<int> used;
     for (const display::PortEntry &entry : display::portMap(settingsFile))
         used.insert(entry.number);
@@ -65,7 +94,8 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
         return {StoreResult::Stored,
                 QStringLiteral("stored port %1 (the virtual display) at 9600 in %2")
                     .arg(n)
-                    .arg(settingsFile)};
+                    .arg(settingsFile),
+                n, before, ayarmodul::readSettingsFile(settingsFile)};
     }
     return {StoreResult::Failed, QStringLiteral("no free port number; nothing stored")};
 }

@@ -111,6 +111,8 @@ private slots:
     void linkPathMustReadBack();
     void configureOnFullDisk();
     void secondInstanceLeavesTheFirstAlone();
+    void portTakenBackAtTheEnd_data();
+    void portTakenBackAtTheEnd();
     void killedSenderLocksNobodyOut();
 };
 
@@ -290,6 +292,64 @@ void TestSanalekran::configureOnFullDisk()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TestSanalekran::portTakenBackAtTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("found"); // "-": no file
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("port"); // stored port at the end; "ours": the one stored
+    QTest::newRow("no file: none again") << QByteArray("-") << ""
+                                         << "";
+    QTest::newRow("a file with a speed: byte for byte")
+        << QByteArray("; mine\r\n[ayar]\r\nterazihiz=19200\r\n") << ""
+        << "";
+    QTest::newRow("the operator saved port 3: it stays") << QByteArray("-") << "save 3"
+                                                         << "3";
+    QTest::newRow("another value changed: our port goes, the change stays")
+        << QByteArray("-") << "other"
+        << "";
+}
+
+void TestSanalekran::portTakenBackAtTheEnd()
+{
+    QFETCH(QByteArray, found);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, port);
+    SettingsFolder folder;
+    if (found != "-") {
+        QFile f(folder.file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(found);
+    }
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const StoreResult stored = storeAsPortIfNone(folder.file(), link);
+    QCOMPARE(stored.outcome, StoreResult::Stored);
+    if (meanwhile == u"save 3")
+        QVERIFY(folder.set(QStringLiteral("teraziport"), QStringLiteral("3")));
+    else if (meanwhile == u"other")
+        QVERIFY(ayarmodul::ayaryaz(QStringLiteral("ekran"), QStringLiteral("model"),
+                                   QStringLiteral("led8"), folder.file()));
+
+    takeBackPort(folder.file(), link, stored);
+    QCOMPARE(
+        ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file()),
+        port);
+    if (meanwhile.isEmpty()) {
+        QFile f(folder.file());
+        if (found == "-") {
+            QVERIFY(!f.exists());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), found);
+        }
+    }
+    if (meanwhile == u"other") {
+        QCOMPARE(
+            ayarmodul::ayaroku(QStringLiteral("ekran"), QStringLiteral("model"), folder.file()),
+            QStringLiteral("led8"));
+        QCOMPARE(portDevice(stored.port, folder.file()), QString());
+    }
 }
 
 void TestSanalekran::secondInstanceLeavesTheFirstAlone()
