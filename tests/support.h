@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +43,12 @@ inline QString lockName(QString device)
     return QStringLiteral("LCK..") + device.replace(u'/', u'_');
 }
 
-// Another process that holds a device open through QSerialPort (lock file
-// and exclusive mode) until this object goes away.
-class PortHolder {
+// Another process that takes something (a port, a lock) and holds it until
+// this object goes away, or until it is killed as a crash would end it.
+class Holder {
 public:
-    explicit PortHolder(const QString &device)
+    // take runs in the child; what it opens stays open there.
+    explicit Holder(const std::function<bool()> &take)
     {
         int ready[2];
         int release[2];
@@ -55,14 +58,12 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release[1]);
-            QSerialPort port(device);
-            const char ok = port.open(QIODevice::ReadWrite) ? '1' : '0';
+            const char ok = take() ? '1' : '0';
             if (::write(ready[1], &ok, 1) != 1)
                 ::_exit(1);
             char c;
             while (::read(release[0], &c, 1) > 0) {
             }
-            port.close();
             ::_exit(0);
         }
         ::close(ready[1]);
@@ -72,17 +73,41 @@ public:
         holding_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
         ::close(ready[0]);
     }
-    ~PortHolder()
+    ~Holder() { release(); }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+
+    bool holding() const { return holding_; }
+    pid_t pid() const { return pid_; }
+    // Lets go: the child closes what it holds and ends.
+    void release()
     {
         if (releaseFd_ >= 0)
             ::close(releaseFd_);
+        releaseFd_ = -1;
         if (pid_ > 0)
             ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
-    bool holding() const { return holding_; }
+    void kill()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
+        release();
+    }
 
 private:
     pid_t pid_ = -1;
     int releaseFd_ = -1;
     bool holding_ = false;
+};
+
+// Another program that holds a device open through QSerialPort: lock file
+// and exclusive mode.
+class PortHolder : public Holder {
+public:
+    explicit PortHolder(const QString &device)
+        : Holder([device] { return (new QSerialPort(device))->open(QIODevice::ReadWrite); })
+    {
+    }
 };

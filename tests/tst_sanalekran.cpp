@@ -385,27 +385,16 @@ void TestSanalekran::killedSenderLocksNobodyOut()
     QVERIFY(folder.use(1, link));
 
     // A sender that opens the line (exclusive mode, lock file) and dies.
-    int ready[2];
-    QVERIFY(::pipe(ready) == 0);
-    const pid_t sender = ::fork();
-    if (sender == 0) {
-        ::close(ready[0]);
+    Holder sender([&] {
         if (::geteuid() == 0 && !becomeUser(kNobody, kNogroup))
-            ::_exit(100);
-        MSComm comm(display::portsFrom(folder.path()));
-        comm.setCommPort(1);
-        comm.setPortOpen(true);
-        if (::write(ready[1], "o", 1) != 1)
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char c = 0;
-    QVERIFY(::read(ready[0], &c, 1) == 1);
-    ::close(ready[0]);
-    ::kill(sender, SIGKILL);
-    ::waitpid(sender, nullptr, 0);
+            return false;
+        auto *comm = new MSComm(display::portsFrom(folder.path()));
+        comm->setCommPort(1);
+        comm->setPortOpen(true);
+        return comm->portOpen();
+    });
+    QVERIFY(sender.holding());
+    sender.kill();
 
     // The display clears the mark the dead sender left, and the next ordinary
     // user's run reaches it.

@@ -78,35 +78,6 @@ private:
     bool written_ = false;
 };
 
-// A live process that stands for another program holding a port.
-class LiveProcess {
-public:
-    LiveProcess()
-    {
-        if (::pipe(fds_) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds_[1]);
-            char c;
-            while (::read(fds_[0], &c, 1) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(fds_[0]);
-    }
-    ~LiveProcess()
-    {
-        ::close(fds_[1]);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t pid() const { return pid_; }
-
-private:
-    int fds_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
-
 QByteArray lockdevText(pid_t pid)
 {
     return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
@@ -441,7 +412,7 @@ void TestSerial::othersLocksHonoured()
     SettingsFolder folder;
     QVERIFY(folder.mapScan({{3, line.slavePath()}}));
     QVERIFY(folder.store(QStringLiteral("3"), QStringLiteral("9600")));
-    LiveProcess holder;
+    Holder holder([] { return true; }); // a live process, the lock's holder
     QByteArray content;
     if (format == u"text") {
         content = lockdevText(holder.pid());
@@ -496,38 +467,20 @@ void TestSerial::oneLockPerDevice()
     QVERIFY(folder.map(2, line.slavePath()));
 
     // A sender that holds the device through the link, in a process of its own.
-    int ready[2];
-    int release[2];
-    QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
-    const pid_t first = ::fork();
-    if (first == 0) {
-        ::close(ready[0]);
-        ::close(release[1]);
-        MSComm comm(display::portsFrom(folder.path()));
-        comm.setCommPort(1);
-        comm.setPortOpen(true);
-        const char ok = comm.portOpen() ? '1' : '0';
-        if (::write(ready[1], &ok, 1) != 1)
-            ::_exit(1);
-        char c;
-        while (::read(release[0], &c, 1) > 0) {
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char ok = '0';
-    QVERIFY(::read(ready[0], &ok, 1) == 1);
-    QCOMPARE(ok, '1');
+    Holder first([&] {
+        auto *comm = new MSComm(display::portsFrom(folder.path()));
+        comm->setCommPort(1);
+        comm->setPortOpen(true);
+        return comm->portOpen();
+    });
+    QVERIFY(first.holding());
 
     // The second names the device itself: it is the same device, and busy.
     MSComm second(display::portsFrom(folder.path()));
     second.setCommPort(2);
     QCOMPARE(faultOf([&] { second.setPortOpen(true); }), std::optional(SerialFault::Busy));
-    ::close(release[1]);
-    ::waitpid(first, nullptr, 0);
-    ::close(ready[0]);
     QCOMPARE(line.readAll(20), QByteArray());
+    first.release();
     // Once the first let go, it opens.
     second.setCommPort(2);
     second.setPortOpen(true);
