@@ -169,6 +169,8 @@ void TestWindowTables::ayarLooksAndEntries()
     SettingsFolder folder;
     Screen s(folder.path());
     QCOMPARE(s.w->windowTitle(), QStringLiteral("MÜŞTERİ EKRAN AYARI"));
+    // The tool tip names the file a save goes to.
+    QCOMPARE(s.w->toolTip(), ayarmodul::ayaryolu(folder.path()));
     QCOMPARE(s.button("Command2")->text(), QStringLiteral("COM PORT TARA"));
     QCOMPARE(s.button("Command1")->text(), QStringLiteral("KAYDET  "));
     QCOMPARE(s.button("vkCommand1")->text(), QStringLiteral("KAPAT"));
