@@ -287,10 +287,7 @@ void TestSerial::busyPort()
         QVERIFY(!comm.portOpen());
     }
     // Once the other program lets go, the port opens.
-    comm.setCommPort(2);
-    comm.setSettings(QStringLiteral("9600,N,8,1"));
-    comm.setPortOpen(true);
-    comm.setPortOpen(false);
+    QVERIFY(probePort(comm, 2, QStringLiteral("9600")));
 }
 
 void TestSerial::failedStepClosesThePort()
@@ -482,9 +479,7 @@ void TestSerial::oneLockPerDevice()
     QCOMPARE(line.readAll(20), QByteArray());
     first.release();
     // Once the first let go, it opens.
-    second.setCommPort(2);
-    second.setPortOpen(true);
-    second.setPortOpen(false);
+    QVERIFY(probePort(second, 2, QStringLiteral("9600")));
 }
 
 void TestSerial::ptyReadsNoMoreThanAsked()
