@@ -1,6 +1,7 @@
 // Both windows as their tables describe them: positions and sizes, captions,
 // fonts, colours, focus order. Needs no serial line, so it runs on every
 // platform, Windows under Wine included.
+#include "ink.h"
 #include "screenhelper.h"
 #include "screens/anamenu.h"
 #include "screens/yazitipleri.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 using screens::Anamenu;
@@ -43,6 +45,7 @@ private slots:
     void enterPressesButtons_data();
     void enterPressesButtons();
     void portListShowsTwelveRows();
+    void turkishCapitalsKeepTheirInk();
 };
 
 void TestWindowTables::anamenuGeometry_data()
@@ -106,6 +109,23 @@ void TestWindowTables::anamenuLooks()
     QCOMPARE(button(&w, "Command2")->text(), QStringLiteral("MÜŞTERİ EKRAN AYARLARI"));
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(),
              QStringLiteral("Tahoma"));
+
+    // The frame is filled light grey from its very top, and its caption sits
+    // on the top border line: caption ink above and below the line's row.
+    const QImage frame = paintedAlone(w.findChild<QGroupBox *>(QStringLiteral("Frame2")));
+    QCOMPARE(frame.pixel(frame.width() / 2, 0), qRgb(0xE0, 0xE0, 0xE0));
+    int line = 0;
+    const int pastCaption = frame.width() * 3 / 4;
+    while (line < frame.height() && frame.pixel(pastCaption, line) == qRgb(0xE0, 0xE0, 0xE0))
+        ++line;
+    QVERIFY(line > 0 && line < 20);
+    bool inkAbove = false;
+    bool inkBelow = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < frame.width() / 2; ++x)
+            if (isInk(frame.pixel(x, y)))
+                (y < line ? inkAbove : inkBelow) = true;
+    QVERIFY(inkAbove && inkBelow);
 
     // The tall double-line button wraps its caption inside itself.
     QPushButton *tall = button(&w, "musteriekrani1");
@@ -256,6 +276,53 @@ void TestWindowTables::portListShowsTwelveRows()
              qPrintable(QStringLiteral("%1 rows of %2").arg(view->height()).arg(row)));
     QVERIFY(view->verticalScrollBar()->isVisible());
     s.ports->hidePopup();
+}
+
+void TestWindowTables::turkishCapitalsKeepTheirInk()
+{
+    SettingsFolder folder;
+    Anamenu main(folder.path());
+    Screen settings(folder.path());
+    static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
+    QStringList checked;
+    QStringList faults;
+    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w)}) {
+        for (QWidget *c : window->findChildren<QWidget *>()) {
+            QString caption;
+            bool centred = true;
+            if (auto *b = qobject_cast<QAbstractButton *>(c))
+                caption = b->text();
+            else if (auto *f = qobject_cast<QGroupBox *>(c))
+                caption = f->title();
+            else if (auto *l = qobject_cast<QLabel *>(c)) {
+                caption = l->text();
+                centred = bool(l->alignment() & Qt::AlignHCenter);
+            }
+            if (!caption.contains(turkish))
+                continue;
+            const QString name = c->objectName();
+            checked.append(name);
+            // Whole pixels on a whole-pixel grid, so that the marks do not
+            // depend on where a word falls between two pixels.
+            QFont font = c->font();
+            font.setStyleStrategy(QFont::NoAntialias);
+            font.setHintingPreference(QFont::PreferFullHinting);
+            c->setFont(font);
+            const QImage image = paintedAlone(c);
+            // A cut accent leaves ink on the edge; a lost dot or a cedilla run
+            // into the next line changes the number of marks.
+            if (inkOnEdge(image, centred))
+                faults.append(name + QStringLiteral(": ink on the edge"));
+            const int marks = inkMarks(image);
+            const int uncut = inkMarksUncut(caption, font);
+            if (marks != uncut)
+                faults.append(QStringLiteral("%1: %2 marks of %3").arg(name).arg(marks).arg(uncut));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    for (const char *name :
+         {"Frame2", "Label22(4)", "musteriekrani1", "musteriekrani11", "Command2"})
+        QVERIFY2(checked.contains(QLatin1StringView(name)), name);
 }
 
 QTEST_MAIN(TestWindowTables)

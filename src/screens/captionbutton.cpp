@@ -1,5 +1,7 @@
 #include "captionbutton.h"
 
+#include "captiontext.h"
+
 #include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -30,7 +32,7 @@ void CaptionButton::paintEvent(QPaintEvent *)
         style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(1, 0, -1, 0);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+    drawCaption(painter, area, Qt::AlignCenter, text());
 }
 
 } // namespace screens

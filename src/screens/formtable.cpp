@@ -1,10 +1,10 @@
 #include "formtable.h"
 
 #include "captionbutton.h"
+#include "captionframe.h"
+#include "captionlabel.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace screens {
@@ -38,13 +38,13 @@ QWidget *create(const Control &c, QWidget *parent)
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
     case Kind::Frame: {
-        auto *frame = new QGroupBox(text, parent);
+        auto *frame = new CaptionFrame(text, parent);
         if (c.background)
             setBackground(frame, c.background);
         return frame;
     }
     case Kind::Label: {
-        auto *label = new QLabel(text, parent);
+        auto *label = new CaptionLabel(text, parent);
         label->setWordWrap(true);
         label->setAlignment(c.align | Qt::AlignTop);
         if (c.background)
