@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "display/commandsets.h"
 #include "display/layouts.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
@@ -18,6 +19,7 @@ constexpr int kUsage = 2;
 
 const char *const kUsageText =
     "usage: ekrantest list\n"
+    "       ekrantest sets\n"
     "       ekrantest show TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
     "       ekrantest send TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
     "       ekrantest scan [--hiz SPEED]\n"
@@ -28,14 +30,18 @@ const char *const kHelpText =
     "Sends the customer-display tests of the window program from a terminal.\n"
     "\n"
     "  list    the eleven tests: name and button caption\n"
+    "  sets    the command-set tests (Epson, CD5220, UTC, AEDEX, 8-digit LED),\n"
+    "          one a line: SET:TEST and caption\n"
     "  show    the bytes each write of TEST would send, one write a line, in hex\n"
     "  send    one real run of TEST on the stored port and speed\n"
     "  scan    the ports among 1 to 10 that open at SPEED (default: the stored speed)\n"
     "  ports   port numbers and the devices behind them; (portlar) marks the\n"
     "          entries of the settings file's \"portlar\" section\n"
     "\n"
-    "TEST is cift (the double-line test) or 1 to 10. Texts not given are the\n"
-    "window's initial texts. Port and speed come from the settings file that the\n"
+    "TEST is cift (the double-line test), 1 to 10, or SET:TEST; a command-set\n"
+    "test sends --musteriakrani and --toplam as its upper and lower lines. Texts\n"
+    "not given are the window's initial texts. Port and speed come from the settings file that "
+    "the\n"
     "window program writes (below).\n"
     "\n"
     "Exit status: 0 done; 1 the run failed, a scan found no port that opens, or\n"
@@ -95,14 +101,18 @@ void expectPositional(const Options &o, qsizetype count)
         throw UsageError{QStringLiteral("missing TEST")};
 }
 
-int testArgument(const Options &o)
+// What TEST hands to the serial line, one text per write.
+QStringList testWrites(const Options &o)
 {
     expectPositional(o, 1);
-    const int test = display::testByName(o.positional[0]);
-    if (test < 0)
-        throw UsageError{
-            QStringLiteral("unknown test \"%1\" (cift or 1 to 10)").arg(o.positional[0])};
-    return test;
+    const QString &name = o.positional[0];
+    if (const int test = display::testByName(name); test >= 0)
+        return display::layoutWrites(test, o.texts);
+    if (const auto ref = display::setTestByName(name))
+        return {display::setTestWrite(*ref->test, o.texts)};
+    throw UsageError{
+        QStringLiteral("unknown test \"%1\" (cift, 1 to 10, or SET:TEST as ekrantest sets lists)")
+            .arg(name)};
 }
 
 QString hexLine(const QByteArray &bytes)
@@ -154,19 +164,29 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
                     << '\n';
             return kDone;
         }
+        if (command == u"sets") {
+            expectPositional(parseOptions(rest, {}), 0);
+            for (const display::CommandSet &set : display::commandSets()) {
+                for (const display::SetTest &t : set.tests) {
+                    const QString name = display::qualifiedName({&set, &t});
+                    out << name.leftJustified(24) << QString::fromUtf8(t.caption) << '\n';
+                }
+            }
+            return kDone;
+        }
         if (command == u"show") {
             const Options o = parseOptions(rest, kTextOptions);
             warnOutsideCodePage(o.texts, err);
-            for (const QString &text : display::layoutWrites(testArgument(o), o.texts))
+            for (const QString &text : testWrites(o))
                 out << hexLine(codepage::encode(text)) << '\n';
             return kDone;
         }
         if (command == u"send") {
             const Options o = parseOptions(rest, kTextOptions);
-            const int test = testArgument(o);
+            const QStringList writes = testWrites(o);
             warnOutsideCodePage(o.texts, err);
             display::MSComm comm(display::portsFrom(settingsFolder));
-            const display::RunResult r = display::runTest(test, o.texts, comm, settingsFolder);
+            const display::RunResult r = display::runWrites(writes, comm, settingsFolder);
             if (r.done)
                 return kDone;
             err << screens::kTestFailedText << '\n' << r.cause << '\n';

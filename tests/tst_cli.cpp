@@ -2,6 +2,7 @@
 // so it runs on every platform.
 #include "clirunner.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 class TestCli : public QObject {
@@ -33,6 +34,12 @@ void TestCli::show_data()
     QTest::newRow("texts") << QStringList{"show", "cift", "--musteriakrani", "A", "--toplam", "İ"}
                            << "41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n"
                               "DD 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20\n";
+    // A command-set test is one write; its lines are --musteriakrani and --toplam.
+    QTest::newRow("utc:iki-satir")
+        << QStringList{"show", "utc:iki-satir", "--musteriakrani", "A", "--toplam=B"}
+        << "1F 10 00 41" + QString(" 20").repeated(19) + " 10 14 42" + QString(" 20").repeated(19) +
+               "\n";
+    QTest::newRow("led8:lamba-2") << QStringList{"show", "led8:lamba-2"} << "1B 73 32\n";
 }
 
 void TestCli::show()
@@ -53,7 +60,13 @@ void TestCli::usageErrors_data()
     QTest::newRow("unknown command") << QStringList{"play"} << "unknown command \"play\"";
     QTest::newRow("show without test") << QStringList{"show"} << "missing TEST";
     QTest::newRow("unknown test") << QStringList{"show", "11"}
-                                  << "unknown test \"11\" (cift or 1 to 10)";
+                                  << "unknown test \"11\" (cift, 1 to 10, or SET:TEST as ekrantest "
+                                     "sets lists)";
+    QTest::newRow("unknown set test")
+        << QStringList{"send", "epson:lamba-1"}
+        << "unknown test \"epson:lamba-1\" (cift, 1 to 10, or SET:TEST as ekrantest sets lists)";
+    QTest::newRow("sets with argument")
+        << QStringList{"sets", "epson"} << "unexpected argument \"epson\"";
     QTest::newRow("extra argument") << QStringList{"show", "4", "5"} << "unexpected argument \"5\"";
     QTest::newRow("unknown option")
         << QStringList{"show", "4", "--port", "3"} << "unknown option --port";
@@ -90,6 +103,20 @@ void TestCli::list()
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), QStringLiteral("cift  ÇİFT SATIR MÜŞTERİ EKRANI"));
     QCOMPARE(lines.last(), QStringLiteral("10    8 Lİ EKRANI 10"));
+    // Every command-set test, one a line, as show and send take it.
+    const CliResult sets = cli({QStringLiteral("sets")});
+    QCOMPARE(sets.code, 0);
+    const QStringList setLines = sets.out.trimmed().split(u'\n');
+    QVERIFY(setLines.contains(QStringLiteral("epson:iki-satir         İKİ SATIR")));
+    for (const char *name :
+         {"epson:temizle", "cd5220:temizle", "cd5220:iki-satir", "utc:temizle", "utc:iki-satir",
+          "aedex:temizle", "aedex:iki-satir", "led8:temizle", "led8:lamba-0", "led8:lamba-4"}) {
+        const QString line =
+            setLines.filter(QRegularExpression(QStringLiteral("^%1 ").arg(QLatin1StringView(name))))
+                .value(0);
+        QVERIFY2(!line.isEmpty(), name);
+        QCOMPARE(cli({QStringLiteral("show"), line.section(u' ', 0, 0)}).code, 0);
+    }
     // The help ends with the settings file it reads.
     const CliResult help = cli({QStringLiteral("--help")}, QStringLiteral("/opt/tool"));
     QCOMPARE(help.code, 0);

@@ -29,6 +29,11 @@ std::optional<int> parsePortText(const QString &text)
 
 RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QString &settingsFolder)
 {
+    return runWrites(layoutWrites(test, texts), comm, settingsFolder);
+}
+
+RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &settingsFolder)
+{
     using ayarmodul::ayaroku;
     using ayarmodul::ayaryolu;
     const QString section = QStringLiteral("ayar");
@@ -53,7 +58,7 @@ RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QStrin
             ayaroku(section, QStringLiteral("terazihiz"), ayaryolu(settingsFolder));
         comm.setSettings(speed + QStringLiteral(",N,8,1"));
         comm.setPortOpen(true);
-        for (const QString &text : layoutWrites(test, texts))
+        for (const QString &text : writes)
             comm.setOutput(text);
         comm.setPortOpen(false);
     } catch (const SerialError &e) {

@@ -20,8 +20,11 @@ struct RunResult {
 // bits, blanks around it allowed, above 0.
 std::optional<int> parsePortText(const QString &text);
 
-// One run of a test: read port and speed afresh from the settings file in
-// settingsFolder, open the port, write the test's texts, close the port.
+// One run: read port and speed afresh from the settings file in
+// settingsFolder, open the port, write the texts in order, close the port.
+RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &settingsFolder);
+
+// One run of one of the eleven tests.
 RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QString &settingsFolder);
 
 } // namespace display

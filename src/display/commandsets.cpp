@@ -1,0 +1,118 @@
+#include "commandsets.h"
+
+#include "settings/codepage.h"
+
+#include <array>
+
+namespace display {
+namespace {
+
+// clang-format off
+constexpr SetTest kEpson[] = {
+    {"temizle", "TEMİZLE", "1B 40 0C"},
+    {"iki-satir", "İKİ SATIR", "1B 40 1F 24 01 01 U 1F 24 01 02 L"},
+    {"koseler", "DÖRT KÖŞE", "0C 1F 24 01 01 31 1F 24 14 01 32 1F 24 01 02 33 1F 24 14 02 34"},
+    {"parlaklik-dusuk", "PARLAKLIK %20", "1F 58 01"},
+    {"parlaklik-tam", "PARLAKLIK %100", "1F 58 04"},
+    {"imlec-acik", "İMLEÇ AÇIK", "1F 43 01"},
+    {"imlec-kapali", "İMLEÇ KAPALI", "1F 43 00"},
+    {"sifirla", "SIFIRLA", "1B 40"},
+};
+constexpr SetTest kCd5220[] = {
+    {"temizle", "TEMİZLE", "1B 40 0C"},
+    {"iki-satir", "İKİ SATIR", "1B 51 41 U 0D 1B 51 42 L 0D"},
+    {"koseler", "DÖRT KÖŞE", "0C 1B 6C 01 01 31 1B 6C 14 01 32 1B 6C 01 02 33 1B 6C 14 02 34"},
+    {"parlaklik-dusuk", "PARLAKLIK %25", "1B 2A 01"},
+    {"parlaklik-tam", "PARLAKLIK %100", "1B 2A 04"},
+    {"imlec-acik", "İMLEÇ AÇIK", "1B 5F 01"},
+    {"imlec-kapali", "İMLEÇ KAPALI", "1B 5F 00"},
+    {"sifirla", "SIFIRLA", "1B 40"},
+};
+constexpr SetTest kUtc[] = {
+    {"temizle", "TEMİZLE", "1F"},
+    {"iki-satir", "İKİ SATIR", "1F 10 00 U 10 14 L"},
+    {"koseler", "DÖRT KÖŞE", "1F 10 00 31 10 13 32 10 14 33 10 27 34"},
+    {"parlaklik-dusuk", "PARLAKLIK %25", "04 20"},
+    {"parlaklik-tam", "PARLAKLIK %100", "04 FF"},
+    {"imlec-acik", "İMLEÇ AÇIK", "13"},
+    {"imlec-kapali", "İMLEÇ KAPALI", "14"},
+};
+constexpr SetTest kAedex[] = {
+    {"temizle", "TEMİZLE", "21 23 39 20x40 0D"},
+    {"iki-satir", "İKİ SATIR", "21 23 31 U 0D 21 23 32 L 0D"},
+};
+constexpr SetTest kLed8[] = {
+    {"temizle", "TEMİZLE", "0C"},
+    {"lamba-0", "LAMBALAR KAPALI", "1B 73 30"},
+    {"lamba-1", "FİYAT LAMBASI", "1B 73 31"},
+    {"lamba-2", "TOPLAM LAMBASI", "1B 73 32"},
+    {"lamba-3", "ALINAN LAMBASI", "1B 73 33"},
+    {"lamba-4", "PARA ÜSTÜ LAMBASI", "1B 73 34"},
+};
+
+constexpr std::array<CommandSet, 5> kSets = {{
+    {"epson", "EPSON ESC/POS", kEpson},
+    {"cd5220", "CD5220", kCd5220},
+    {"utc", "UTC (LOGIC CONTROLS)", kUtc},
+    {"aedex", "AEDEX", kAedex},
+    {"led8", "8 HANELİ LED", kLed8},
+}};
+// clang-format on
+
+} // namespace
+
+std::span<const CommandSet> commandSets()
+{
+    return kSets;
+}
+
+const CommandSet *commandSetByName(QStringView name)
+{
+    for (const CommandSet &set : kSets) {
+        if (name == QLatin1StringView(set.name))
+            return &set;
+    }
+    return nullptr;
+}
+
+std::optional<SetTestRef> setTestByName(QStringView name)
+{
+    const qsizetype colon = name.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    const CommandSet *set = commandSetByName(name.left(colon));
+    if (set == nullptr)
+        return std::nullopt;
+    const QStringView test = name.mid(colon + 1);
+    for (const SetTest &t : set->tests) {
+        if (test == QLatin1StringView(t.name))
+            return SetTestRef{set, &t};
+    }
+    return std::nullopt;
+}
+
+QString qualifiedName(const SetTestRef &ref)
+{
+    return QLatin1StringView(ref.set->name) + u':' + QLatin1StringView(ref.test->name);
+}
+
+QString setTestWrite(const SetTest &test, const SampleTexts &texts)
+{
+    QString write;
+    for (const QString &token : QString::fromLatin1(test.bytes).split(u' ', Qt::SkipEmptyParts)) {
+        if (token == u"U") {
+            write += alandoldur(texts.musteriakrani, kCiftSatirAlani);
+        } else if (token == u"L") {
+            write += alandoldur(texts.toplam, kCiftSatirAlani);
+        } else {
+            const qsizetype x = token.indexOf(u'x');
+            const int count = x < 0 ? 1 : token.mid(x + 1).toInt();
+            // The character that goes out as this byte.
+            const char byte = char(token.left(x < 0 ? token.size() : x).toUInt(nullptr, 16));
+            write += codepage::decode(QByteArrayView(&byte, 1)).repeated(count);
+        }
+    }
+    return write;
+}
+
+} // namespace display

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "layouts.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+// The command sets most two-line pole displays can be switched to, and the
+// 8-digit price displays' lamp commands: one test is one write, made from the
+// same sample texts as the eleven tests.
+namespace display {
+
+struct SetTest {
+    const char *name;    // "iki-satir"
+    const char *caption; // its button's caption
+    // The write, as hex bytes separated by blanks; "U" and "L" stand for the
+    // upper and lower sample texts in their 20-character fields, "HHxN" for
+    // the byte HH N times.
+    const char *bytes;
+};
+
+struct CommandSet {
+    const char *name;    // "epson"
+    const char *caption; // what the operator chooses
+    std::span<const SetTest> tests;
+};
+
+std::span<const CommandSet> commandSets();
+
+const CommandSet *commandSetByName(QStringView name);
+
+struct SetTestRef {
+    const CommandSet *set;
+    const SetTest *test;
+};
+
+// "set:test", as the command line names a test.
+std::optional<SetTestRef> setTestByName(QStringView name);
+QString qualifiedName(const SetTestRef &ref);
+
+// The text handed to the serial line, one character per byte: the upper and
+// lower texts are musteriakrani and toplam.
+QString setTestWrite(const SetTest &test, const SampleTexts &texts);
+
+} // namespace display
