@@ -154,78 +154,150 @@ void Vfd2x20Model::put(QChar c)
     forward();
 }
 
+void Vfd2x20Model::setEmulation(Emulation emulation)
+{
+    emulation_ = emulation;
+    reader_ = CommandReader(emulation);
+    parse_ = Parse::Idle;
+    clear();
+}
+
+QString Vfd2x20Model::lineText(const QByteArray &bytes) const
+{
+    QString text = codepage::decode(bytes);
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = u' ';
+    }
+    return text;
+}
+
+void Vfd2x20Model::apply(const DisplayStep &step)
+{
+    using Op = DisplayStep::Op;
+    switch (step.op) {
+    case Op::Put: {
+        const char c = char(step.a);
+        put(codepage::decode(QByteArrayView(&c, 1)).front());
+        break;
+    }
+    case Op::Clear: clear(); break;
+    case Op::MoveXY:
+        if (step.a >= 1 && step.a <= kColumns && step.b >= 1 && step.b <= kLines) {
+            column_ = step.a - 1;
+            row_ = step.b - 1;
+        }
+        break;
+    case Op::MovePos:
+        if (step.a >= 0 && step.a < kColumns * kLines) {
+            row_ = step.a / kColumns;
+            column_ = step.a % kColumns;
+        }
+        break;
+    case Op::Upper:
+    case Op::Lower:
+        lines_[step.op == Op::Upper ? 0 : 1] =
+            lineText(step.text).leftJustified(kColumns, u' ', true);
+        break;
+    case Op::Both: {
+        const QString text = lineText(step.text).leftJustified(kColumns * kLines, u' ', true);
+        lines_[0] = text.left(kColumns);
+        lines_[1] = text.mid(kColumns);
+        break;
+    }
+    case Op::Cr: column_ = 0; break;
+    case Op::Lf: row_ = 1 - row_; break;
+    case Op::Back: back(); break;
+    case Op::Tab: forward(); break;
+    case Op::Home: row_ = column_ = 0; break;
+    case Op::Ignore: break;
+    }
+}
+
 bool Vfd2x20Model::feed(QByteArrayView bytes)
 {
     const QStringList before = state();
     for (const char c : bytes) {
-        const QChar decoded = codepage::decode(QByteArrayView(&c, 1)).front();
-        switch (parse_) {
-        case Parse::Idle:
-            if (c == ESC)
-                parse_ = Parse::Esc;
-            else if (c == US)
-                parse_ = Parse::Us;
-            else if (c == CR)
-                column_ = 0;
-            else if (c == LF)
-                row_ = 1 - row_;
-            else if (c == BS)
-                back();
-            else if (c == HT)
-                forward();
-            else if (c == HOM)
-                row_ = column_ = 0;
-            else if (c == CLR)
-                clear();
-            else if (decoded.isPrint())
-                put(decoded);
-            break;
-        case Parse::Esc:
-            parse_ = Parse::Idle;
-            if (c == 'Q')
-                parse_ = Parse::EscQ;
-            else if (c == '@')
-                clear(); // no modes of its own beyond the cursor to reset
-            else if (c == ESC)
-                parse_ = Parse::Esc;
-            break;
-        case Parse::EscQ:
-            parse_ = Parse::Idle;
-            if (c == 'A' || c == 'B') {
-                parse_ = Parse::Text;
-                textLine_ = c == 'A' ? 0 : 1;
-                text_.clear();
-            } else if (c == ESC) {
-                parse_ = Parse::Esc;
-            }
-            break;
-        case Parse::Text:
-            if (c == CR) {
-                lines_[std::size_t(textLine_)] = text_.leftJustified(kColumns, u' ', true);
-                parse_ = Parse::Idle;
-            } else if (c == ESC) {
-                parse_ = Parse::Esc;
-            } else if (text_.size() < kColumns) {
-                text_ += decoded.isPrint() ? decoded : QChar(u' ');
-            }
-            break;
-        case Parse::Us: parse_ = c == '$' ? Parse::UsX : c == ESC ? Parse::Esc : Parse::Idle; break;
-        case Parse::UsX:
-            usColumn_ = static_cast<unsigned char>(c);
-            parse_ = Parse::UsY;
-            break;
-        case Parse::UsY: {
-            const int y = static_cast<unsigned char>(c);
-            if (usColumn_ >= 1 && usColumn_ <= kColumns && y >= 1 && y <= kLines) {
-                column_ = usColumn_ - 1;
-                row_ = y - 1;
-            }
-            parse_ = Parse::Idle;
-            break;
+        if (emulation_ == Emulation::Mixed) {
+            feedMixed(c);
+            continue;
         }
-        }
+        steps_.clear();
+        reader_.take(c, steps_);
+        for (const DisplayStep &step : steps_)
+            apply(step);
     }
     return state() != before;
+}
+
+void Vfd2x20Model::feedMixed(char c)
+{
+    const QChar decoded = codepage::decode(QByteArrayView(&c, 1)).front();
+    switch (parse_) {
+    case Parse::Idle:
+        if (c == ESC)
+            parse_ = Parse::Esc;
+        else if (c == US)
+            parse_ = Parse::Us;
+        else if (c == CR)
+            column_ = 0;
+        else if (c == LF)
+            row_ = 1 - row_;
+        else if (c == BS)
+            back();
+        else if (c == HT)
+            forward();
+        else if (c == HOM)
+            row_ = column_ = 0;
+        else if (c == CLR)
+            clear();
+        else if (decoded.isPrint())
+            put(decoded);
+        break;
+    case Parse::Esc:
+        parse_ = Parse::Idle;
+        if (c == 'Q')
+            parse_ = Parse::EscQ;
+        else if (c == '@')
+            clear(); // no modes of its own beyond the cursor to reset
+        else if (c == ESC)
+            parse_ = Parse::Esc;
+        break;
+    case Parse::EscQ:
+        parse_ = Parse::Idle;
+        if (c == 'A' || c == 'B') {
+            parse_ = Parse::Text;
+            textLine_ = c == 'A' ? 0 : 1;
+            text_.clear();
+        } else if (c == ESC) {
+            parse_ = Parse::Esc;
+        }
+        break;
+    case Parse::Text:
+        if (c == CR) {
+            lines_[std::size_t(textLine_)] = text_.leftJustified(kColumns, u' ', true);
+            parse_ = Parse::Idle;
+        } else if (c == ESC) {
+            parse_ = Parse::Esc;
+        } else if (text_.size() < kColumns) {
+            text_ += decoded.isPrint() ? decoded : QChar(u' ');
+        }
+        break;
+    case Parse::Us: parse_ = c == '$' ? Parse::UsX : c == ESC ? Parse::Esc : Parse::Idle; break;
+    case Parse::UsX:
+        usColumn_ = static_cast<unsigned char>(c);
+        parse_ = Parse::UsY;
+        break;
+    case Parse::UsY: {
+        const int y = static_cast<unsigned char>(c);
+        if (usColumn_ >= 1 && usColumn_ <= kColumns && y >= 1 && y <= kLines) {
+            column_ = usColumn_ - 1;
+            row_ = y - 1;
+        }
+        parse_ = Parse::Idle;
+        break;
+    }
+    }
 }
 
 QStringList Vfd2x20Model::state() const
@@ -233,11 +305,14 @@ QStringList Vfd2x20Model::state() const
     return {u'|' + lines_[0] + u'|', u'|' + lines_[1] + u'|'};
 }
 
-std::unique_ptr<DisplayModel> makeModel(const QString &name)
+std::unique_ptr<DisplayModel> makeModel(const QString &name, Emulation emulation)
 {
-    if (name == u"led8")
+    if (name == u"led8" && emulation == Emulation::Mixed)
         return std::make_unique<Led8Model>();
-    if (name == u"vfd2x20")
-        return std::make_unique<Vfd2x20Model>();
+    if (name == u"vfd2x20") {
+        auto model = std::make_unique<Vfd2x20Model>();
+        model->setEmulation(emulation);
+        return model;
+    }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "emulation.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -53,6 +55,9 @@ public:
 
     Vfd2x20Model() { clear(); }
     bool feed(QByteArrayView bytes) override;
+    // The set of commands it understands from now on; starts blank.
+    void setEmulation(Emulation emulation);
+    Emulation emulation() const { return emulation_; }
     QStringList state() const override;
     void clear() override;
 
@@ -64,6 +69,13 @@ private:
     void put(QChar c);
     void forward();
     void back();
+    void feedMixed(char c);
+    void apply(const DisplayStep &step);
+    QString lineText(const QByteArray &bytes) const;
+
+    Emulation emulation_ = Emulation::Mixed;
+    CommandReader reader_{Emulation::Mixed};
+    std::vector<DisplayStep> steps_;
 
     enum class Parse { Idle, Esc, EscQ, Text, Us, UsX, UsY } parse_ = Parse::Idle;
     int textLine_ = 0;
@@ -74,4 +86,7 @@ private:
     int column_ = 0;
 };
 
-std::unique_ptr<DisplayModel> makeModel(const QString &name); // "led8" or "vfd2x20", else nullptr
+// "led8" or "vfd2x20", else nullptr; an emulation other than Mixed is for
+// vfd2x20 only.
+std::unique_ptr<DisplayModel> makeModel(const QString &name,
+                                        Emulation emulation = Emulation::Mixed);

@@ -38,8 +38,8 @@ QString controlName(unsigned char c)
 
 } // namespace
 
-DisplayWindow::DisplayWindow(const QString &model, const QString &device, const QString &link,
-                             QWidget *parent)
+DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QString &device,
+                             const QString &link, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sanalekran"));
@@ -63,6 +63,20 @@ DisplayWindow::DisplayWindow(const QString &model, const QString &device, const 
         led_.clear();
         vfd_.clear();
         views_->setCurrentIndex(index);
+        emulationSwitch_->setEnabled(index == 1);
+        views_->currentWidget()->update();
+    });
+
+    emulationSwitch_ = new QComboBox(this);
+    emulationSwitch_->setObjectName(QStringLiteral("emulation"));
+    emulationSwitch_->setToolTip(QStringLiteral("2×20 ekranın komut seti"));
+    for (const EmulationInfo &e : emulations())
+        emulationSwitch_->addItem(QString::fromUtf8(e.caption), int(e.emulation));
+    emulationSwitch_->setCurrentIndex(emulationSwitch_->findData(int(emulation)));
+    emulationSwitch_->setEnabled(views_->currentIndex() == 1);
+    vfd_.setEmulation(emulation);
+    connect(emulationSwitch_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        vfd_.setEmulation(Emulation(emulationSwitch_->itemData(index).toInt()));
         views_->currentWidget()->update();
     });
 
@@ -82,6 +96,7 @@ DisplayWindow::DisplayWindow(const QString &model, const QString &device, const 
 
     auto *top = new QHBoxLayout;
     top->addWidget(modelSwitch_);
+    top->addWidget(emulationSwitch_);
     top->addWidget(where, 1);
     top->addWidget(clear);
     auto *layout = new QVBoxLayout(this);

@@ -9,12 +9,12 @@ class QListWidget;
 class QStackedWidget;
 
 // The virtual display's window: the display, a switch between the two models
-// and a log of what arrived.
+// and one among the 2×20 display's command sets, and a log of what arrived.
 class DisplayWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit DisplayWindow(const QString &model, const QString &device, const QString &link,
-                           QWidget *parent = nullptr);
+    DisplayWindow(const QString &model, Emulation emulation, const QString &device,
+                  const QString &link, QWidget *parent = nullptr);
 
     void receive(const QByteArray &bytes);
     // Blanks the display and empties the log.
@@ -31,6 +31,7 @@ private:
     Led8Model led_;
     Vfd2x20Model vfd_;
     QComboBox *modelSwitch_ = nullptr;
+    QComboBox *emulationSwitch_ = nullptr;
     QStackedWidget *views_ = nullptr;
     QListWidget *log_ = nullptr;
 };

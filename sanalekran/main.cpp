@@ -19,13 +19,15 @@
 namespace {
 
 const char *const kUsage =
-    "usage: sanalekran [--model led8|vfd2x20] [--link PATH] [--headless] [--configure]\n"
-    "                  [--beside]\n"
+    "usage: sanalekran [--model led8|vfd2x20] [--emulation SET]\n"
+    "                  [--link PATH] [--headless] [--configure] [--beside]\n"
     "\n"
     "A customer display on a pseudo-terminal. Send to it through the link\n"
     "(default: sanalekran.tty beside this program; for an installed copy in\n"
     "$XDG_RUNTIME_DIR, else in ~/.config/musteriekrani).\n"
     "  --model      led8: 8-digit LED (default); vfd2x20: two lines of 20 characters\n"
+    "  --emulation  the 2x20 display's command set: epson, cd5220, utc or aedex\n"
+    "               (default karma: the common commands of several); implies vfd2x20\n"
     "  --headless   no window; prints what the display shows after each change\n"
     "  --beside     open the window at the right edge of the screen\n"
     "  --configure  when the settings file holds no port yet,\n"
@@ -33,7 +35,8 @@ const char *const kUsage =
     "               take it back when the display ends\n";
 
 struct Options {
-    QString model = QStringLiteral("led8");
+    QString model;
+    Emulation emulation = Emulation::Mixed;
     QString link;
     bool headless = false;
     bool configure = false;
@@ -75,6 +78,12 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
             o.model = value();
             if (error.isEmpty() && !makeModel(o.model))
                 error = QStringLiteral("unknown model \"%1\"").arg(o.model);
+        } else if (arg == u"--emulation") {
+            const QString name = value();
+            if (const auto e = emulationByName(name))
+                o.emulation = *e;
+            else if (error.isEmpty())
+                error = QStringLiteral("unknown emulation \"%1\"").arg(name);
         } else if (arg == u"--link") {
             o.link = value();
         } else {
@@ -82,6 +91,13 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
         }
         if (!error.isEmpty())
             return false;
+    }
+    if (o.model.isEmpty())
+        o.model =
+            o.emulation == Emulation::Mixed ? QStringLiteral("led8") : QStringLiteral("vfd2x20");
+    if (!makeModel(o.model, o.emulation)) {
+        error = QStringLiteral("an emulation needs --model vfd2x20");
+        return false;
     }
     return true;
 }
@@ -146,7 +162,7 @@ int main(int argc, char *argv[])
         err.flush();
     }
 
-    std::unique_ptr<DisplayModel> model = makeModel(options.model);
+    std::unique_ptr<DisplayModel> model = makeModel(options.model, options.emulation);
     std::unique_ptr<DisplayWindow> window;
     if (options.headless) {
         QObject::connect(&line, &VirtualLine::received, [&](const QByteArray &bytes) {
@@ -157,7 +173,8 @@ int main(int argc, char *argv[])
             out.flush();
         });
     } else {
-        window = std::make_unique<DisplayWindow>(options.model, line.device(), line.link());
+        window = std::make_unique<DisplayWindow>(options.model, options.emulation, line.device(),
+                                                 line.link());
         QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
         if (options.beside) {
             // At the right edge of the screen, clear of the main window, which

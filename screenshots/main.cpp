@@ -31,7 +31,8 @@ int main(int argc, char *argv[])
     const char *const models[] = {"led8", "vfd2x20"};
     const int tests[] = {4, 0};
     for (int i = 0; i < 2; ++i) {
-        DisplayWindow window(QString::fromLatin1(models[i]), QStringLiteral("/dev/pts/3"),
+        DisplayWindow window(QString::fromLatin1(models[i]), Emulation::Mixed,
+                             QStringLiteral("/dev/pts/3"),
                              QStringLiteral("build/bin/sanalekran.tty"));
         window.show();
         for (const QString &text : display::layoutWrites(tests[i], display::SampleTexts{}))

@@ -18,6 +18,9 @@ private slots:
     void changeIsReported();
     void hostileInput_data();
     void hostileInput();
+    void emulations_data();
+    void emulations();
+    void emulationNames();
 };
 
 void TestDisplayModel::led8_data()
@@ -144,14 +147,20 @@ void TestDisplayModel::changeIsReported()
 void TestDisplayModel::hostileInput_data()
 {
     QTest::addColumn<QString>("model");
-    QTest::newRow("led8") << "led8";
-    QTest::newRow("vfd2x20") << "vfd2x20";
+    QTest::addColumn<QString>("emulation");
+    QTest::newRow("led8") << "led8"
+                          << "karma";
+    QTest::newRow("vfd2x20") << "vfd2x20"
+                             << "karma";
+    for (const char *e : {"epson", "cd5220", "utc", "aedex"})
+        QTest::addRow("vfd2x20 %s", e) << "vfd2x20" << QString::fromLatin1(e);
 }
 
 void TestDisplayModel::hostileInput()
 {
     QFETCH(QString, model);
-    std::unique_ptr<DisplayModel> m = makeModel(model);
+    QFETCH(QString, emulation);
+    std::unique_ptr<DisplayModel> m = makeModel(model, *emulationByName(emulation));
     QElapsedTimer timer;
     timer.start();
     // A very long ESC Q A without CR, then its end.
@@ -162,7 +171,8 @@ void TestDisplayModel::hostileInput()
     m->feed("\r");
     const QString expected =
         model == u"led8" ? QStringLiteral("|77777777|") : QStringLiteral("|77777777777777777777|");
-    QCOMPARE(m->state().first(), expected);
+    if (emulation == u"karma" || emulation == u"cd5220") // the sets that have ESC Q A
+        QCOMPARE(m->state().first(), expected);
     // Random bytes of every value in pieces of every size.
     QRandomGenerator rng(42);
     QByteArray noise(2 << 20, Qt::Uninitialized);
@@ -176,6 +186,84 @@ void TestDisplayModel::hostileInput()
     for (const QString &line : m->state())
         QVERIFY(line.size() <= 40);
     QVERIFY(timer.elapsed() < 30000);
+}
+
+void TestDisplayModel::emulations_data()
+{
+    QTest::addColumn<QString>("emulation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("state");
+    const QString blank = kBlankLine;
+    QTest::newRow("epson text at the cursor, then moved")
+        << "epson"
+        << QByteArray("AB\x1f\x24\x05\x02"
+                      "CD\r\nE")
+        << QStringList{"|EB                  |", "|    CD              |"};
+    QTest::newRow("epson settings take their bytes; past an unknown command, characters show")
+        << "epson" << QByteArray("\x1fX\x04\x1f\x43\x00\x1f\x99Z\x1bQA", 12)
+        << QStringList{QStringLiteral("|\u2122ZQA") + QString(16, u' ') + u'|', blank};
+    QTest::newRow("epson position out of range ignored")
+        << "epson" << QByteArray("\x1f$\x15\x01X\x1f$\x01\x03Y")
+        << QStringList{"|XY                  |", blank};
+    QTest::newRow("epson knows no ESC Q A")
+        << "epson" << QByteArray("\x1bQAX\r") << QStringList{"|QAX                 |", blank};
+    QTest::newRow("cd5220 lines and a cursor move")
+        << "cd5220" << QByteArray("\x1bQBlower\r\x1bQAupper that is far too long\r\x1bl\x14\x02Z")
+        << QStringList{"|upper that is far to|", "|lower              Z|"};
+    QTest::newRow("cd5220 brightness and cursor take their byte")
+        << "cd5220" << QByteArray("\x1b*\x41\x1b_\x31OK")
+        << QStringList{"|OK                  |", blank};
+    QTest::newRow("utc positions from 0 to 39")
+        << "utc"
+        << QByteArray("\x10\x27Z\x10\x13Y\x10\x00"
+                      "A\x10\x28"
+                      "B",
+                      12)
+        << QStringList{"|AB                 Y|", "|                   Z|"};
+    QTest::newRow("utc reset clears") << "utc"
+                                      << QByteArray("ABC\x1f"
+                                                    "D")
+                                      << QStringList{"|D                   |", blank};
+    QTest::newRow("utc brightness takes its byte") << "utc"
+                                                   << QByteArray("\x04\xff"
+                                                                 "A\x13\x14")
+                                                   << QStringList{"|A                   |", blank};
+    QTest::newRow("aedex lines, and both at once")
+        << "aedex" << QByteArray("!#2lower\r!#1upper\r")
+        << QStringList{"|upper               |", "|lower               |"};
+    QTest::newRow("aedex 40 characters over both lines")
+        << "aedex" << QByteArray("!#9") + QByteArray(20, 'a') + QByteArray(20, 'b') + "\r"
+        << QStringList{"|aaaaaaaaaaaaaaaaaaaa|", "|bbbbbbbbbbbbbbbbbbbb|"};
+    QTest::newRow("aedex a lone ! is a character")
+        << "aedex" << QByteArray("!A!#") << QStringList{"|!A                  |", blank};
+    QTest::newRow("aedex Turkish text") << "aedex" << QByteArray("!#1\xc7\xdd\xdeX\r")
+                                        << QStringList{"|ÇİŞX                |", blank};
+}
+
+void TestDisplayModel::emulations()
+{
+    QFETCH(QString, emulation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, state);
+    Vfd2x20Model vfd;
+    vfd.setEmulation(*emulationByName(emulation));
+    // Byte by byte and all at once read the same.
+    for (char c : bytes)
+        vfd.feed(QByteArrayView(&c, 1));
+    QCOMPARE(vfd.state(), state);
+    vfd.setEmulation(*emulationByName(emulation));
+    QCOMPARE(vfd.state(), (QStringList{kBlankLine, kBlankLine}));
+    vfd.feed(bytes);
+    QCOMPARE(vfd.state(), state);
+}
+
+void TestDisplayModel::emulationNames()
+{
+    QVERIFY(!emulationByName(u"escpos"));
+    QVERIFY(!makeModel(QStringLiteral("led8"), Emulation::Epson));
+    QVERIFY(makeModel(QStringLiteral("vfd2x20"), Emulation::Aedex));
+    // The display starts in the mixed set, as before sets existed.
+    QCOMPARE(Vfd2x20Model().emulation(), Emulation::Mixed);
 }
 
 QTEST_APPLESS_MAIN(TestDisplayModel)

@@ -20,7 +20,7 @@ private slots:
 
 void TestDisplayWindow::memoryStaysFlat()
 {
-    DisplayWindow window(QStringLiteral("led8"), QStringLiteral("/dev/pts/99"),
+    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, QStringLiteral("/dev/pts/99"),
                          QStringLiteral("sanalekran.tty"));
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
     QVERIFY(log);
@@ -80,7 +80,7 @@ void TestDisplayWindow::logLines()
 
 void TestDisplayWindow::clearAndModelSwitch()
 {
-    DisplayWindow window(QStringLiteral("led8"), QStringLiteral("/dev/pts/99"),
+    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, QStringLiteral("/dev/pts/99"),
                          QStringLiteral("sanalekran.tty"));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));

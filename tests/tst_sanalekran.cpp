@@ -1,4 +1,5 @@
 #include "asuser.h"
+#include "display/commandsets.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
 #include "setup.h"
@@ -20,7 +21,9 @@ const QString kBlank20 = QStringLiteral("|                    |");
 // The virtual display, headless, behind a link in the settings folder.
 class VirtualDisplay {
 public:
-    VirtualDisplay(const QString &model, const QString &link, bool asNobody = false) : link_(link)
+    VirtualDisplay(const QString &model, const QString &link, bool asNobody = false,
+                   const QStringList &extra = {})
+        : link_(link)
     {
         // As an ordinary user when root runs the tests: root ignores the
         // terminal's exclusive mode.
@@ -30,8 +33,9 @@ public:
                     ::_exit(100);
             });
         process_.start(QStringLiteral(SANALEKRAN_PATH),
-                       {QStringLiteral("--headless"), QStringLiteral("--model"), model,
-                        QStringLiteral("--link"), link});
+                       QStringList{QStringLiteral("--headless"), QStringLiteral("--model"), model,
+                                   QStringLiteral("--link"), link} +
+                           extra);
         if (process_.waitForReadyRead(5000))
             started_ = process_.readLine().startsWith("sanalekran: ");
     }
@@ -114,6 +118,8 @@ private slots:
     void portTakenBackAtTheEnd_data();
     void portTakenBackAtTheEnd();
     void killedSenderLocksNobodyOut();
+    void emulations_data();
+    void emulations();
 };
 
 void TestSanalekran::layouts_data()
@@ -407,6 +413,53 @@ void TestSanalekran::killedSenderLocksNobodyOut()
     QVERIFY(next.ran);
     QCOMPARE(next.output, QByteArray("done"));
     QVERIFY2(display.waitFor({"|   123.95|"}), qPrintable(display.printed().join(u'\n')));
+}
+
+void TestSanalekran::emulations_data()
+{
+    QTest::addColumn<QString>("set");
+    for (const char *set : {"epson", "cd5220", "utc", "aedex"})
+        QTest::newRow(set) << QString::fromLatin1(set);
+}
+
+// Each set's own tests, sent as the command line and the window send them,
+// through a pseudo-terminal to the display emulating that set.
+void TestSanalekran::emulations()
+{
+    QFETCH(QString, set);
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(QStringLiteral("vfd2x20"), link, false,
+                           {QStringLiteral("--emulation"), set});
+    QVERIFY(display.started());
+    QVERIFY(folder.use(1, link));
+    MSComm comm(display::portsFrom(folder.path()));
+    auto run = [&](const char *test, const SampleTexts &texts = {}) {
+        const auto ref = setTestByName(set + u':' + QLatin1StringView(test));
+        if (!ref)
+            return false;
+        return runWrites({setTestWrite(*ref->test, texts)}, comm, folder.path()).done;
+    };
+
+    SampleTexts texts;
+    texts.musteriakrani = QStringLiteral("ÇAY 2 ADET");
+    texts.toplam = QStringLiteral("TOPLAM: 7,50 İŞ ÖDE ÜĞ");
+    QVERIFY(run("iki-satir", texts));
+    QVERIFY2(display.waitFor({"|ÇAY 2 ADET          |", "|TOPLAM: 7,50 İŞ ÖDE |"}),
+             qPrintable(display.printed().join(u'\n')));
+    QVERIFY(run("temizle"));
+    QVERIFY2(display.waitFor({kBlank20, kBlank20}), qPrintable(display.printed().join(u'\n')));
+    if (set != u"aedex") {
+        // Settings change nothing shown; the corners then land where they belong.
+        QVERIFY(run("parlaklik-dusuk"));
+        QVERIFY(run("imlec-kapali"));
+        QVERIFY(run("koseler"));
+        QVERIFY2(display.waitFor({"|1                  2|", "|3                  4|"}),
+                 qPrintable(display.printed().join(u'\n')));
+    }
+    QVERIFY(run("iki-satir"));
+    QVERIFY2(display.waitFor({"|ULKER KEK 3,65 TL.  |", "|TOPLAM : 12,95 TL.  |"}),
+             qPrintable(display.printed().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSanalekran)

@@ -1,0 +1,173 @@
+#include "emulation.h"
+
+#include <QList>
+
+#include <array>
+
+namespace {
+
+using Op = DisplayStep::Op;
+using Command = CommandReader::Command;
+
+constexpr qsizetype kTextKeep = 40;
+
+// clang-format off
+constexpr Command kEpson[] = {
+    {"1B 40", Op::Clear}, {"0C", Op::Clear}, {"1F 24 n n", Op::MoveXY},
+    {"1F 58 n", Op::Ignore}, {"1F 43 n", Op::Ignore}, {"1F 45 n", Op::Ignore},
+    {"1F 01", Op::Ignore}, {"1F 02", Op::Ignore}, {"1F 03", Op::Ignore},
+    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab}, {"0B", Op::Home},
+};
+constexpr Command kCd5220[] = {
+    {"1B 40", Op::Clear}, {"0C", Op::Clear},
+    {"1B 51 41 T", Op::Upper}, {"1B 51 42 T", Op::Lower}, {"1B 51 44 T", Op::Ignore},
+    {"1B 6C n n", Op::MoveXY}, {"1B 2A n", Op::Ignore}, {"1B 5F n", Op::Ignore},
+    {"1B 11", Op::Ignore}, {"1B 12", Op::Ignore}, {"1B 13", Op::Ignore},
+    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab}, {"0B", Op::Home},
+};
+constexpr Command kUtc[] = {
+    {"1F", Op::Clear}, {"10 n", Op::MovePos}, {"04 n", Op::Ignore},
+    {"11", Op::Ignore}, {"12", Op::Ignore}, {"13", Op::Ignore}, {"14", Op::Ignore},
+    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab},
+};
+constexpr Command kAedex[] = {
+    {"21 23 31 T", Op::Upper}, {"21 23 32 T", Op::Lower}, {"21 23 39 T", Op::Both},
+    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back},
+};
+
+constexpr std::array<EmulationInfo, 5> kEmulations = {{
+    {Emulation::Mixed, "karma", "Karma"},
+    {Emulation::Epson, "epson", "Epson ESC/POS"},
+    {Emulation::Cd5220, "cd5220", "CD5220"},
+    {Emulation::Utc, "utc", "UTC"},
+    {Emulation::Aedex, "aedex", "AEDEX"},
+}};
+// clang-format on
+
+std::span<const Command> commandsOf(Emulation emulation)
+{
+    switch (emulation) {
+    case Emulation::Epson: return kEpson;
+    case Emulation::Cd5220: return kCd5220;
+    case Emulation::Utc: return kUtc;
+    case Emulation::Aedex: return kAedex;
+    case Emulation::Mixed: break;
+    }
+    return {};
+}
+
+bool printable(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u != 0x7F;
+}
+
+} // namespace
+
+std::span<const EmulationInfo> emulations()
+{
+    return kEmulations;
+}
+
+std::optional<Emulation> emulationByName(QStringView name)
+{
+    for (const EmulationInfo &e : kEmulations) {
+        if (name == QLatin1StringView(e.name))
+            return e.emulation;
+    }
+    return std::nullopt;
+}
+
+CommandReader::CommandReader(Emulation emulation)
+{
+    for (const Command &command : commandsOf(emulation)) {
+        Pattern pattern{{}, command.op};
+        for (const QByteArray &token : QByteArray(command.pattern).split(' ')) {
+            if (token == "T")
+                pattern.tokens.push_back(kText);
+            else if (token == "n")
+                pattern.tokens.push_back(kAny);
+            else
+                pattern.tokens.push_back(int(token.toUInt(nullptr, 16)));
+        }
+        patterns_.push_back(std::move(pattern));
+    }
+}
+
+void CommandReader::reset()
+{
+    pending_.clear();
+    text_ = nullptr;
+    textBytes_.clear();
+}
+
+CommandReader::Match CommandReader::match(const Pattern &pattern, std::vector<int> &params) const
+{
+    params.clear();
+    qsizetype at = 0;
+    for (const int token : pattern.tokens) {
+        if (token == kText)
+            return at == pending_.size() ? Match::Text : Match::None;
+        if (at == pending_.size())
+            return Match::Prefix;
+        const int c = static_cast<unsigned char>(pending_[at++]);
+        if (token == kAny)
+            params.push_back(c);
+        else if (c != token)
+            return Match::None;
+    }
+    return at == pending_.size() ? Match::Whole : Match::None;
+}
+
+void CommandReader::take(char c, std::vector<DisplayStep> &steps)
+{
+    if (text_ != nullptr) {
+        if (c == '\r') {
+            DisplayStep step;
+            step.op = text_->op;
+            step.text = textBytes_;
+            steps.push_back(step);
+            text_ = nullptr;
+            textBytes_.clear();
+        } else if (textBytes_.size() < kTextKeep) {
+            textBytes_.append(c);
+        }
+        return;
+    }
+    pending_.append(c);
+    std::vector<int> params;
+    while (!pending_.isEmpty()) {
+        bool waiting = false;
+        for (const Pattern &pattern : patterns_) {
+            switch (match(pattern, params)) {
+            case Match::None: continue;
+            case Match::Prefix: waiting = true; continue;
+            case Match::Text:
+                text_ = &pattern;
+                pending_.clear();
+                return;
+            case Match::Whole: {
+                DisplayStep step;
+                step.op = pattern.op;
+                step.a = params.size() > 0 ? params[0] : 0;
+                step.b = params.size() > 1 ? params[1] : 0;
+                steps.push_back(step);
+                pending_.clear();
+                return;
+            }
+            }
+        }
+        if (waiting)
+            return;
+        // No command starts so: the first byte is a character or nothing,
+        // and the rest is read again.
+        const char first = pending_.front();
+        pending_.remove(0, 1);
+        if (printable(first)) {
+            DisplayStep step;
+            step.a = static_cast<unsigned char>(first);
+            step.op = Op::Put;
+            steps.push_back(step);
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+// The command sets a 2×20 display can be switched to. Mixed understands the
+// common subset of several at once, as the display did before it had sets.
+enum class Emulation { Mixed, Epson, Cd5220, Utc, Aedex };
+
+struct EmulationInfo {
+    Emulation emulation;
+    const char *name;    // as --emulation takes it
+    const char *caption; // as the window offers it
+};
+std::span<const EmulationInfo> emulations();
+std::optional<Emulation> emulationByName(QStringView name);
+
+// What a complete command (or a character to show) asks of the display.
+struct DisplayStep {
+    enum Op { Put, Clear, MoveXY, MovePos, Upper, Lower, Both, Cr, Lf, Back, Tab, Home, Ignore };
+    Op op = Ignore;
+    int a = 0;       // Put: the byte; MoveXY: column from 1; MovePos: position from 0
+    int b = 0;       // MoveXY: line from 1
+    QByteArray text; // Upper, Lower, Both
+};
+
+// Reads a byte stream as one set's commands. A byte that starts no command
+// of the set is shown when printable and dropped otherwise; a command's text
+// is kept to 40 bytes, so nothing grows without bound.
+class CommandReader {
+public:
+    explicit CommandReader(Emulation emulation);
+    void take(char c, std::vector<DisplayStep> &steps);
+    void reset();
+
+    struct Command {
+        const char *pattern; // hex bytes; "n" any one byte; "T" a text up to CR
+        DisplayStep::Op op;
+    };
+
+private:
+    // A command's pattern read once: a byte value, or one of these.
+    static constexpr int kAny = -1;
+    static constexpr int kText = -2;
+    struct Pattern {
+        std::vector<int> tokens;
+        DisplayStep::Op op;
+    };
+    enum class Match { None, Prefix, Whole, Text };
+    Match match(const Pattern &pattern, std::vector<int> &params) const;
+
+    std::vector<Pattern> patterns_;
+    QByteArray pending_;
+    const Pattern *text_ = nullptr; // the command whose text is being read
+    QByteArray textBytes_;
+};
