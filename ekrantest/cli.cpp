@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "display/commandsets.h"
+#include "display/finder.h"
 #include "display/layouts.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
@@ -23,6 +24,7 @@ const char *const kUsageText =
     "       ekrantest show TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
     "       ekrantest send TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
     "       ekrantest scan [--hiz SPEED]\n"
+    "       ekrantest find FORM [--pause SECONDS]\n"
     "       ekrantest ports\n"
     "       ekrantest --help\n";
 
@@ -35,6 +37,11 @@ const char *const kHelpText =
     "  show    the bytes each write of TEST would send, one write a line, in hex\n"
     "  send    one real run of TEST on the stored port and speed\n"
     "  scan    the ports among 1 to 10 that open at SPEED (default: the stored speed)\n"
+    "  find    finds the display: for each port among 1 to 10 that opens and each\n"
+    "          of 2400, 9600 and 19200 baud, clears it and shows the port and the\n"
+    "          speed on it in FORM (cift, epson, cd5220, utc, aedex or led8), then\n"
+    "          waits: y and Enter when the display shows them, Enter for the next\n"
+    "          try, q to stop; with --pause it goes on by itself after SECONDS\n"
     "  ports   port numbers and the devices behind them; (portlar) marks the\n"
     "          entries of the settings file's \"portlar\" section\n"
     "\n"
@@ -44,8 +51,8 @@ const char *const kHelpText =
     "the\n"
     "window program writes (below).\n"
     "\n"
-    "Exit status: 0 done; 1 the run failed, a scan found no port that opens, or\n"
-    "the output could not be written; 2 wrong usage.\n";
+    "Exit status: 0 done; 1 the run failed, a scan found no port that opens, a\n"
+    "find ended without a yes, or the output could not be written; 2 wrong usage.\n";
 
 struct UsageError {
     QString message;
@@ -55,6 +62,7 @@ struct Options {
     QStringList positional;
     display::SampleTexts texts;
     std::optional<QString> speed;
+    std::optional<QString> pause;
 };
 
 // Takes "--name VALUE" and "--name=VALUE" for the names allowed.
@@ -89,6 +97,8 @@ Options parseOptions(const QStringList &args, const QStringList &allowed)
             o.texts.toplam2 = value;
         else if (name == u"hiz")
             o.speed = value;
+        else if (name == u"pause")
+            o.pause = value;
     }
     return o;
 }
@@ -136,13 +146,61 @@ void warnOutsideCodePage(const display::SampleTexts &texts, QTextStream &err)
     }
 }
 
+int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTextStream &err,
+         const AskOperator &ask)
+{
+    const QString form = o.positional[0];
+    if (!display::findForms().contains(form))
+        throw UsageError{QStringLiteral("unknown form \"%1\" (%2)")
+                             .arg(form, display::findForms().join(QStringLiteral(", ")))};
+    int pause = 0;
+    if (o.pause) {
+        bool ok = false;
+        pause = o.pause->toInt(&ok);
+        if (!ok || pause < 1 || pause > 3600)
+            throw UsageError{
+                QStringLiteral("pause \"%1\" is not a number of seconds from 1 to 3600")
+                    .arg(*o.pause)};
+    }
+    display::MSComm comm(display::portsFrom(settingsFolder));
+    display::DisplayFinder finder(form, comm);
+    const auto skipped = [&out](int, display::SerialFault, const QString &cause) {
+        out << "skipped " << cause << '\n';
+        out.flush();
+    };
+    while (const std::optional<display::FindTry> t = finder.next(skipped)) {
+        out << "COM" << t->port << " at " << t->speed << " baud: sent. Does the display show COM"
+            << t->port << " and " << t->speed << " BAUD? y: yes, Enter: next, q: stop\n";
+        out.flush();
+        const std::optional<QString> answer = ask(pause);
+        if (!answer && pause == 0) {
+            err << "ekrantest: the input ended; stopped\n";
+            return kFailed;
+        }
+        const QString a = answer.value_or(QString()).trimmed().toLower();
+        if (a == u"q") {
+            err << "ekrantest: stopped\n";
+            return kFailed;
+        }
+        if (a == u"y") {
+            out << "Found: port " << t->port << " at " << t->speed
+                << " baud. Store it with the settings window, or in "
+                << ayarmodul::ayaryolu(settingsFolder) << ":\n[ayar]\nteraziport=" << t->port
+                << "\nterazihiz=" << t->speed << '\n';
+            return kDone;
+        }
+    }
+    err << "ekrantest: every port and speed was tried; none was confirmed\n";
+    return kFailed;
+}
+
 const QStringList kTextOptions = {QStringLiteral("musteriakrani"), QStringLiteral("toplam"),
                                   QStringLiteral("toplam2")};
 
 } // namespace
 
 int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &out,
-           QTextStream &err)
+           QTextStream &err, const AskOperator &ask)
 {
     try {
         if (args.isEmpty())
@@ -208,6 +266,11 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             err << "ekrantest: no port among " << display::kScanFirst << " to "
                 << display::kScanLast << " opens at speed \"" << speed << "\"\n";
             return kFailed;
+        }
+        if (command == u"find") {
+            const Options o = parseOptions(rest, {QStringLiteral("pause")});
+            expectPositional(o, 1);
+            return find(o, settingsFolder, out, err, ask);
         }
         if (command == u"ports") {
             expectPositional(parseOptions(rest, {}), 0);

@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "operatorinput.h"
 
 #include "settings/ayarmodul.h"
 
@@ -11,7 +12,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    int code = runCli(app.arguments().mid(1), ayarmodul::ayarKlasoru(), out, err);
+    OperatorInput input;
+    int code = runCli(app.arguments().mid(1), ayarmodul::ayarKlasoru(), out, err,
+                      [&input](int pauseSeconds) { return input.next(pauseSeconds); });
     // Output that did not arrive (a full disk, a closed pipe) is a failure too.
     out.flush();
     if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -1,4 +1,4 @@
-// Draws both windows off screen and saves them as PNG files into the folder
+// Draws the windows off screen and saves them as PNG files into the folder
 // given as the first argument, for the README.
 #include "display/layouts.h"
 #include "displaywindow.h"
@@ -24,8 +24,12 @@ int main(int argc, char *argv[])
     anamenu.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
     app.processEvents();
 
+    anamenu.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    app.processEvents();
+
     bool ok = anamenu.grab().save(out + QStringLiteral("/anamenu.png")) &&
-              anamenu.ayarEkrani()->grab().save(out + QStringLiteral("/musteriekranayar.png"));
+              anamenu.ayarEkrani()->grab().save(out + QStringLiteral("/musteriekranayar.png")) &&
+              anamenu.komutSetleri()->grab().save(out + QStringLiteral("/komutsetleri.png"));
 
     // The virtual display after "8 Lİ EKRANI 4", and after the double-line test.
     const char *const models[] = {"led8", "vfd2x20"};

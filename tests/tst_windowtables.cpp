@@ -62,6 +62,7 @@ void TestWindowTables::anamenuGeometry_data()
     for (int i = 0; i < 10; ++i)
         QTest::addRow("musteriekrani%d", i + 2)
             << QStringLiteral("musteriekrani%1").arg(i + 2) << QList<int>{416, 32 * i, 81, 29};
+    QTest::newRow("Command3") << "Command3" << QList<int>{8, 272, 153, 37};
     QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{0, 328, 81, 69};
     QTest::newRow("Command2") << "Command2" << QList<int>{88, 328, 417, 69};
 }
@@ -150,10 +151,10 @@ void TestWindowTables::anamenuFocusOrder()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
     const QStringList expected = {
-        "vkCommand1",     "Command2",       "musteriakrani",   "toplam",
-        "musteriekrani2", "musteriekrani1", "toplam2",         "musteriekrani3",
-        "musteriekrani4", "musteriekrani5", "musteriekrani6",  "musteriekrani7",
-        "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11"};
+        "vkCommand1",      "Command2",       "musteriakrani",  "toplam",         "musteriekrani2",
+        "musteriekrani1",  "toplam2",        "musteriekrani3", "musteriekrani4", "musteriekrani5",
+        "musteriekrani6",  "musteriekrani7", "musteriekrani8", "musteriekrani9", "musteriekrani10",
+        "musteriekrani11", "Command3"};
     QCOMPARE(focusChain(button(&w, "vkCommand1")), expected);
     // Tab walks the same way.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -283,10 +284,13 @@ void TestWindowTables::turkishCapitalsKeepTheirInk()
     SettingsFolder folder;
     Anamenu main(folder.path());
     Screen settings(folder.path());
+    button(&main, "Command3")->click();
+    QVERIFY(main.komutSetleri());
     static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
     QStringList checked;
     QStringList faults;
-    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w)}) {
+    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w),
+                            static_cast<QWidget *>(main.komutSetleri())}) {
         for (QWidget *c : window->findChildren<QWidget *>()) {
             QString caption;
             bool centred = true;
@@ -308,6 +312,7 @@ void TestWindowTables::turkishCapitalsKeepTheirInk()
             font.setStyleStrategy(QFont::NoAntialias);
             font.setHintingPreference(QFont::PreferFullHinting);
             c->setFont(font);
+            c->setEnabled(true); // a disabled caption is grey, lighter than ink
             const QImage image = paintedAlone(c);
             // A cut accent leaves ink on the edge; a lost dot or a cedilla run
             // into the next line changes the number of marks.

@@ -27,6 +27,14 @@ std::optional<int> parsePortText(const QString &text)
     return n;
 }
 
+bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed)
+{
+    const QString file = ayarmodul::ayaryolu(settingsFolder);
+    const QString section = QStringLiteral("ayar");
+    return ayarmodul::ayaryaz(section, QStringLiteral("teraziport"), port, file) &&
+           ayarmodul::ayaryaz(section, QStringLiteral("terazihiz"), speed, file);
+}
+
 RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QString &settingsFolder)
 {
     return runWrites(layoutWrites(test, texts), comm, settingsFolder);

@@ -20,6 +20,10 @@ struct RunResult {
 // bits, blanks around it allowed, above 0.
 std::optional<int> parsePortText(const QString &text);
 
+// Stores port and speed texts in the settings file in settingsFolder, port
+// first; false if either could not be written.
+bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed);
+
 // One run: read port and speed afresh from the settings file in
 // settingsFolder, open the port, write the texts in order, close the port.
 RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &settingsFolder);

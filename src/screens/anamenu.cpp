@@ -19,6 +19,7 @@ constexpr QRgb kLightOrange = bgr(0x0080C0FF);
 constexpr QRgb kLightPink = bgr(0x00C0C0FF);
 constexpr QRgb kLightGreen = bgr(0x0080FF80);
 constexpr QRgb kLightRed = bgr(0x008080FF);
+constexpr QRgb kLightYellow = bgr(0x00C0FFFF);
 
 constexpr FontFace kTahoma{"Tahoma", 9.75};
 constexpr FontFace kArialBold{"Arial", 9.75, true};
@@ -49,16 +50,18 @@ constexpr Control kControls[] = {
     {"musteriekrani9", Kind::Button, "8 Lİ EKRANI 8", 6240, 3360, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
     {"musteriekrani10", Kind::Button, "8 Lİ EKRANI 9", 6240, 3840, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
     {"musteriekrani11", Kind::Button, "8 Lİ EKRANI 10", 6240, 4320, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
+    // Beyond the eleven tests, in the frame's free lower left.
+    {"Command3", Kind::Button, "KOMUT SETLERİ", 120, 4080, 2295, 555, kLightYellow, kArialBold, kFrame},
     {"vkCommand1", Kind::Button, "KAPAT", 0, 4920, 1215, 1035, kLightRed, kArialBold},
     {"Command2", Kind::Button, "MÜŞTERİ EKRAN AYARLARI", 1320, 4920, 6255, 1035, kLightGreen, kArialBold},
 };
 // clang-format on
 
 constexpr const char *kFocusOrder[] = {
-    "vkCommand1",     "Command2",       "musteriakrani",   "toplam",
-    "musteriekrani2", "musteriekrani1", "toplam2",         "musteriekrani3",
-    "musteriekrani4", "musteriekrani5", "musteriekrani6",  "musteriekrani7",
-    "musteriekrani8", "musteriekrani9", "musteriekrani10", "musteriekrani11",
+    "vkCommand1",      "Command2",       "musteriakrani",  "toplam",         "musteriekrani2",
+    "musteriekrani1",  "toplam2",        "musteriekrani3", "musteriekrani4", "musteriekrani5",
+    "musteriekrani6",  "musteriekrani7", "musteriekrani8", "musteriekrani9", "musteriekrani10",
+    "musteriekrani11", "Command3",
 };
 
 } // namespace
@@ -85,14 +88,17 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
             &Anamenu::command2Click);
     connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this,
             &Anamenu::vkCommand1Click);
+    connect(control<QPushButton>(c, "Command3"), &QPushButton::clicked, this,
+            &Anamenu::command3Click);
 
     setFocusOrder(c, kFocusOrder);
 }
 
 Anamenu::~Anamenu()
 {
-    // The settings screen has no owner; it goes with the program.
+    // The other windows have no owner; they go with the program.
     delete ayar_;
+    delete komutSetleri_;
 }
 
 void Anamenu::testCalistir(int test)
@@ -111,6 +117,24 @@ void Anamenu::command2Click()
     ayar_->show();
     ayar_->raise();
     ayar_->activateWindow();
+}
+
+void Anamenu::command3Click()
+{
+    if (!komutSetleri_) {
+        // The sample texts are read when a test runs, so edits here count.
+        komutSetleri_ = new KomutSetleri(
+            settingsFolder_,
+            [this] {
+                return display::SampleTexts{musteriakrani_->text(), toplam_->text(),
+                                            toplam2_->text()};
+            },
+            [this] { command2Click(); });
+        komutSetleri_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    komutSetleri_->show();
+    komutSetleri_->raise();
+    komutSetleri_->activateWindow();
 }
 
 void Anamenu::vkCommand1Click()

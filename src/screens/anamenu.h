@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/mscomm.h"
+#include "komutsetleri.h"
 #include "musteriekranayar.h"
 
 #include <QPointer>
@@ -21,11 +22,14 @@ public:
 
     // The settings screen while it is open, else nullptr.
     MusteriEkranAyar *ayarEkrani() const { return ayar_; }
+    // The command-set window while it is open, else nullptr.
+    KomutSetleri *komutSetleri() const { return komutSetleri_; }
 
 private:
     void testCalistir(int test);
     void command2Click();
     void vkCommand1Click();
+    void command3Click();
 
     QString settingsFolder_;
     display::MSComm MSComm1;
@@ -33,6 +37,7 @@ private:
     QLineEdit *toplam_ = nullptr;
     QLineEdit *toplam2_ = nullptr;
     QPointer<MusteriEkranAyar> ayar_;
+    QPointer<KomutSetleri> komutSetleri_;
 };
 
 } // namespace screens

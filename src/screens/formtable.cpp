@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace screens {
 namespace {
@@ -59,6 +60,16 @@ QWidget *create(const Control &c, QWidget *parent)
                                               "solid gray; padding: 0px 1px; }")
                                    .arg(rgb(c.background)));
         return box;
+    }
+    case Kind::Memo: {
+        // Read-only text over several lines, wrapped anywhere.
+        auto *memo = new QPlainTextEdit(text, parent);
+        memo->setReadOnly(true);
+        memo->setWordWrapMode(QTextOption::WrapAnywhere);
+        if (c.background)
+            memo->setStyleSheet(
+                QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(rgb(c.background)));
+        return memo;
     }
     case Kind::Button: {
         auto *button = new CaptionButton(text, parent);

@@ -18,4 +18,15 @@ inline const QString kKayitEdildiText = QStringLiteral("Kayıt edildi. ");
 inline const QString kKayitEdilemediText =
     QStringLiteral("KAYIT EDİLEMEDİ  AYAR DOSYASI YAZILAMADI");
 
+// The command-set window's find step.
+inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");
+inline const QString kBulunamadiText = QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ.");
+inline const QString kKaydedildiText = QStringLiteral("%1, %2 BAUD KAYDEDİLDİ.");
+inline const QString kDurdurulduText = QStringLiteral("ARAMA DURDURULDU.");
+inline const QString kAtlananText = QStringLiteral("ATLANAN: %1");
+inline const QString kKullanimdaText = QStringLiteral("KULLANIMDA");
+inline const QString kIzinYokText = QStringLiteral("İZİN YOK");
+inline const QString kHataText = QStringLiteral("HATA");
+inline const QString kPortYokText = QStringLiteral("%1 PORT YOK");
+
 } // namespace screens

@@ -2,6 +2,7 @@
 
 #include "display/portmap.h"
 #include "display/portscan.h"
+#include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
 #include "metinler.h"
@@ -124,11 +125,8 @@ void MusteriEkranAyar::portdene(int n)
 
 void MusteriEkranAyar::command1Click()
 {
-    const bool saved = ayarmodul::ayaryaz(kAyar, kPortKey, teraziport_->currentText(),
-                                          ayarmodul::ayaryolu(settingsFolder_)) &&
-                       ayarmodul::ayaryaz(kAyar, kSpeedKey, terazihiz_->currentText(),
-                                          ayarmodul::ayaryolu(settingsFolder_));
-    if (!saved) {
+    if (!display::storeLine(settingsFolder_, teraziport_->currentText(),
+                            terazihiz_->currentText())) {
         mesajGoster(this, kKayitEdilemediText);
         return;
     }

@@ -1,0 +1,65 @@
+#include "finder.h"
+
+#include "commandsets.h"
+#include "portscan.h"
+
+namespace display {
+
+QStringList findForms()
+{
+    QStringList forms{QStringLiteral("cift")};
+    for (const CommandSet &set : commandSets())
+        forms.append(QLatin1StringView(set.name));
+    return forms;
+}
+
+QStringList findWrites(QStringView form, int port, int speed)
+{
+    SampleTexts texts;
+    texts.musteriakrani = QStringLiteral("COM%1").arg(port);
+    texts.toplam = QStringLiteral("%1 BAUD").arg(speed);
+    if (form == u"cift")
+        return layoutWrites(testByName(u"cift"), texts);
+    if (form == u"led8") {
+        const auto clear = setTestByName(u"led8:temizle");
+        // Digits and a minus are all the eight cells can show.
+        return {setTestWrite(*clear->test, texts),
+                QStringLiteral("\x1bQA%1-%2\r").arg(port).arg(speed)};
+    }
+    const auto clear = setTestByName(form.toString() + QStringLiteral(":temizle"));
+    const auto lines = setTestByName(form.toString() + QStringLiteral(":iki-satir"));
+    if (!clear || !lines)
+        return {};
+    return {setTestWrite(*clear->test, texts), setTestWrite(*lines->test, texts)};
+}
+
+DisplayFinder::DisplayFinder(const QString &form, MSComm &comm) : form_(form), comm_(comm) {}
+
+std::optional<FindTry> DisplayFinder::next(const Skipped &skipped)
+{
+    for (;;) {
+        if (++speed_ >= kFindSpeeds.size()) {
+            speed_ = 0;
+            if (++port_ < kScanFirst)
+                port_ = kScanFirst;
+        }
+        if (port_ > kScanLast)
+            return std::nullopt;
+        const FindTry attempt{port_, kFindSpeeds[speed_]};
+        try {
+            comm_.setCommPort(attempt.port);
+            comm_.setSettings(QStringLiteral("%1,N,8,1").arg(attempt.speed));
+            comm_.setPortOpen(true);
+            for (const QString &text : findWrites(form_, attempt.port, attempt.speed))
+                comm_.setOutput(text);
+            comm_.setPortOpen(false);
+            return attempt;
+        } catch (const SerialError &e) {
+            // The control has closed the port; the other speeds are left out too.
+            skipped(attempt.port, e.fault(), e.message());
+            speed_ = kFindSpeeds.size();
+        }
+    }
+}
+
+} // namespace display

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "mscomm.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// Finding the display at a till: which port, which speed, which set. Each try
+// opens one port at one speed, clears the display and shows the port and the
+// speed on it in the chosen form, and closes the port; the operator says
+// whether the display showed it.
+namespace display {
+
+inline constexpr std::array<int, 3> kFindSpeeds = {2400, 9600, 19200};
+
+// The forms a try can take: "cift" (the double-line test's layout) and every
+// command set.
+QStringList findForms();
+
+// What one try sends, one text per write: the form's clear, then "COM<port>"
+// and "<speed> BAUD" as its two lines (the 8-digit display shows
+// "<port>-<speed>"). Empty for a form that does not exist.
+QStringList findWrites(QStringView form, int port, int speed);
+
+struct FindTry {
+    int port = 0;
+    int speed = 0;
+};
+
+class DisplayFinder {
+public:
+    // Called for each port left out, with the cause.
+    using Skipped = std::function<void(int port, SerialFault fault, const QString &cause)>;
+
+    DisplayFinder(const QString &form, MSComm &comm);
+
+    // Sends the next try and returns it; nullopt once every port among 1 to
+    // 10 and every speed was tried. A port that does not open or fails while
+    // sending is left out with its cause, and nothing more goes to it.
+    std::optional<FindTry> next(const Skipped &skipped);
+
+private:
+    QString form_;
+    MSComm &comm_;
+    int port_ = 0;
+    std::size_t speed_ = kFindSpeeds.size();
+};
+
+} // namespace display

@@ -1,0 +1,256 @@
+#include "komutsetleri.h"
+
+#include "display/commandsets.h"
+#include "display/portmap.h"
+#include "display/testrun.h"
+#include "formtable.h"
+#include "mesaj.h"
+#include "metinler.h"
+#include "settings/codepage.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace screens {
+namespace {
+
+constexpr QRgb kLightGrey = bgr(0x00E0E0E0);
+constexpr QRgb kLightOrange = bgr(0x0080C0FF);
+constexpr QRgb kLightGreen = bgr(0x0080FF80);
+constexpr QRgb kLightRed = bgr(0x008080FF);
+constexpr QRgb kLightYellow = bgr(0x00C0FFFF);
+
+constexpr FontFace kTahoma{"Tahoma", 9.75};
+constexpr FontFace kArialBold{"Arial", 9.75, true};
+constexpr FontFace kMono{"Courier New", 9};
+constexpr const char *kFrame = "Frame1";
+
+constexpr int kClientWidth = 7620;
+constexpr int kClientHeight = 6000;
+constexpr int kSlots = 8;
+
+// clang-format off
+constexpr Control kControls[] = {
+    {"Label1", Kind::Label, "KOMUT SETİ", 120, 180, 1335, 285, 0, kTahoma},
+    {"setler", Kind::List, "", 1560, 120, 3135, 315},
+    {"testdugmesi(0)", Kind::Button, "", 120, 600, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(1)", Kind::Button, "", 1980, 600, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(2)", Kind::Button, "", 3840, 600, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(3)", Kind::Button, "", 5700, 600, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(4)", Kind::Button, "", 120, 1440, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(5)", Kind::Button, "", 1980, 1440, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(6)", Kind::Button, "", 3840, 1440, 1755, 735, kLightOrange, kArialBold},
+    {"testdugmesi(7)", Kind::Button, "", 5700, 1440, 1755, 735, kLightOrange, kArialBold},
+    {"Label2", Kind::Label, "GÖNDERİLECEK BAYTLAR", 120, 2340, 3135, 285, 0, kTahoma},
+    {"baytlar", Kind::Memo, "", 120, 2640, 7335, 855, kLightYellow, kMono},
+    {"Frame1", Kind::Frame, "EKRANI BUL", 120, 3660, 7335, 1575, kLightGrey},
+    {"Command1", Kind::Button, "EKRANI BUL", 120, 300, 1755, 1155, kLightGreen, kArialBold, kFrame},
+    {"durum", Kind::Label, "", 1980, 300, 5235, 615, 0, kTahoma, kFrame},
+    {"Command2", Kind::Button, "GÖRÜNDÜ", 1980, 960, 1695, 495, kLightGreen, kArialBold, kFrame},
+    {"Command3", Kind::Button, "SONRAKİ", 3780, 960, 1695, 495, kLightOrange, kArialBold, kFrame},
+    {"Command4", Kind::Button, "KAPAT", 5580, 960, 1635, 495, kLightRed, kArialBold, kFrame},
+    {"vkCommand1", Kind::Button, "KAPAT", 120, 5340, 1755, 555, kLightRed, kArialBold},
+};
+// clang-format on
+
+constexpr const char *kFocusOrder[] = {
+    "setler",         "testdugmesi(0)", "testdugmesi(1)", "testdugmesi(2)", "testdugmesi(3)",
+    "testdugmesi(4)", "testdugmesi(5)", "testdugmesi(6)", "testdugmesi(7)", "Command1",
+    "Command2",       "Command3",       "Command4",       "vkCommand1",
+};
+
+// The specified double-line test heads the list: finding the display for
+// the main screen's tests is the commonest question.
+constexpr const char *kCift = "cift";
+
+QString hexOf(const QStringList &writes)
+{
+    QStringList lines;
+    for (const QString &w : writes)
+        lines.append(QString::fromLatin1(codepage::encode(w).toHex(' ').toUpper()));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+KomutSetleri::KomutSetleri(const QString &settingsFolder,
+                           std::function<display::SampleTexts()> sampleTexts,
+                           std::function<void()> openSettings, QWidget *parent)
+    : QWidget(parent), settingsFolder_(settingsFolder), sampleTexts_(std::move(sampleTexts)),
+      openSettings_(std::move(openSettings)), MSComm1(display::portsFrom(settingsFolder))
+{
+    setObjectName(QStringLiteral("komutsetleri"));
+    setWindowTitle(QStringLiteral("KOMUT SETLERİ"));
+    setClientSize(this, kClientWidth, kClientHeight);
+    const Controls c = buildControls(this, kControls);
+
+    setler_ = control<QComboBox>(c, "setler");
+    baytlar_ = control<QPlainTextEdit>(c, "baytlar");
+    durum_ = control<QLabel>(c, "durum");
+    setler_->addItem(QString::fromUtf8(display::kTests[0].caption), QString::fromLatin1(kCift));
+    for (const display::CommandSet &set : display::commandSets())
+        setler_->addItem(QString::fromUtf8(set.caption), QString::fromLatin1(set.name));
+    connect(setler_, &QComboBox::currentIndexChanged, this, &KomutSetleri::showSet);
+
+    for (int i = 0; i < kSlots; ++i) {
+        const QByteArray name = "testdugmesi(" + QByteArray::number(i) + ')';
+        QPushButton *b = control<QPushButton>(c, name.constData());
+        connect(b, &QPushButton::clicked, this, [this, i] { runSlot(i); });
+        b->installEventFilter(this);
+        slots_.push_back(b);
+    }
+    connect(control<QPushButton>(c, "Command1"), &QPushButton::clicked, this,
+            &KomutSetleri::command1Click);
+    for (const char *name : {"Command2", "Command3", "Command4"})
+        answers_.push_back(control<QPushButton>(c, name));
+    connect(answers_[0], &QPushButton::clicked, this, &KomutSetleri::command2Click);
+    connect(answers_[1], &QPushButton::clicked, this, &KomutSetleri::command3Click);
+    connect(answers_[2], &QPushButton::clicked, this, &KomutSetleri::command4Click);
+    connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
+
+    setFocusOrder(c, kFocusOrder);
+    endFind(QString());
+    setler_->setCurrentIndex(1); // the first command set
+    showSet();
+}
+
+KomutSetleri::~KomutSetleri() = default;
+
+QString KomutSetleri::form() const
+{
+    return setler_->currentData().toString();
+}
+
+QStringList KomutSetleri::writesFor(int slot) const
+{
+    const display::SampleTexts texts = sampleTexts_();
+    if (form() == QLatin1StringView(kCift))
+        return slot == 0 ? display::layoutWrites(0, texts) : QStringList();
+    const display::CommandSet *set = display::commandSetByName(form());
+    if (set == nullptr || slot >= int(set->tests.size()))
+        return {};
+    return {display::setTestWrite(set->tests[std::size_t(slot)], texts)};
+}
+
+void KomutSetleri::showSet()
+{
+    const display::CommandSet *set = display::commandSetByName(form());
+    for (int i = 0; i < kSlots; ++i) {
+        QString caption;
+        if (set != nullptr && i < int(set->tests.size()))
+            caption = QString::fromUtf8(set->tests[std::size_t(i)].caption);
+        else if (set == nullptr && i == 0)
+            caption = QString::fromUtf8(display::kTests[0].caption);
+        slots_[std::size_t(i)]->setText(caption);
+        slots_[std::size_t(i)]->setVisible(!caption.isEmpty());
+    }
+    showBytes(0);
+}
+
+void KomutSetleri::showBytes(int slot)
+{
+    baytlar_->setPlainText(hexOf(writesFor(slot)));
+}
+
+bool KomutSetleri::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bytes field follows the test under the pointer or with the focus.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn) {
+        for (int i = 0; i < kSlots; ++i) {
+            if (watched == slots_[std::size_t(i)])
+                showBytes(i);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KomutSetleri::runSlot(int slot)
+{
+    const QStringList writes = writesFor(slot);
+    baytlar_->setPlainText(hexOf(writes));
+    if (display::runWrites(writes, MSComm1, settingsFolder_).done)
+        return;
+    mesajGoster(this, kTestFailedText);
+    openSettings_();
+}
+
+void KomutSetleri::command1Click()
+{
+    finder_.emplace(form(), MSComm1);
+    skipped_.clear();
+    causes_.clear();
+    absent_ = 0;
+    tryNext();
+}
+
+void KomutSetleri::command2Click()
+{
+    if (!current_)
+        return;
+    const display::FindTry found = *current_;
+    endFind(kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port)).arg(found.speed));
+    if (!display::storeLine(settingsFolder_, QString::number(found.port),
+                            QString::number(found.speed))) {
+        mesajGoster(this, kKayitEdilemediText);
+        durum_->clear();
+        return;
+    }
+    mesajGoster(this, kKayitEdildiText);
+}
+
+void KomutSetleri::command3Click()
+{
+    if (finder_)
+        tryNext();
+}
+
+void KomutSetleri::command4Click()
+{
+    endFind(kDurdurulduText);
+}
+
+void KomutSetleri::tryNext()
+{
+    const auto skipped = [this](int port, display::SerialFault fault, const QString &cause) {
+        using F = display::SerialFault;
+        causes_.append(cause);
+        if (fault == F::NoDevice || fault == F::NotSerialLine) {
+            ++absent_;
+            return;
+        }
+        const QString why = fault == F::Busy               ? kKullanimdaText
+                            : fault == F::PermissionDenied ? kIzinYokText
+                                                           : kHataText;
+        skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(why));
+    };
+    current_ = finder_->next(skipped);
+    if (!current_) {
+        endFind(kBulunamadiText);
+        return;
+    }
+    QString status =
+        kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port)).arg(current_->speed);
+    QStringList left = skipped_;
+    if (absent_ > 0)
+        left.append(kPortYokText.arg(absent_));
+    if (!left.isEmpty())
+        status += u'\n' + kAtlananText.arg(left.join(QStringLiteral("; ")));
+    durum_->setText(status);
+    durum_->setToolTip(causes_.join(u'\n'));
+    for (QPushButton *b : answers_)
+        b->setEnabled(true);
+}
+
+void KomutSetleri::endFind(const QString &status)
+{
+    finder_.reset();
+    current_.reset();
+    durum_->setText(status);
+    for (QPushButton *b : answers_)
+        b->setEnabled(false);
+}
+
+} // namespace screens

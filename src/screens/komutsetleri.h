@@ -1,0 +1,65 @@
+#pragma once
+
+#include "display/finder.h"
+#include "display/layouts.h"
+#include "display/mscomm.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace screens {
+
+// The command-set tests: a choice of set, one button per test of that set,
+// the bytes the chosen test sends, and the find step that tries each port and
+// speed until the operator sees the display answer.
+class KomutSetleri : public QWidget {
+    Q_OBJECT
+public:
+    // sampleTexts reads the main screen's texts when a test runs;
+    // openSettings shows the settings screen after a failed run.
+    KomutSetleri(const QString &settingsFolder, std::function<display::SampleTexts()> sampleTexts,
+                 std::function<void()> openSettings, QWidget *parent = nullptr);
+    ~KomutSetleri() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString form() const;
+    QStringList writesFor(int slot) const;
+    void showSet();
+    void showBytes(int slot);
+    void runSlot(int slot);
+    void command1Click(); // EKRANI BUL
+    void command2Click(); // GÖRÜNDÜ
+    void command3Click(); // SONRAKİ
+    void command4Click(); // KAPAT: stops the find step
+    void tryNext();
+    void endFind(const QString &status);
+
+    QString settingsFolder_;
+    std::function<display::SampleTexts()> sampleTexts_;
+    std::function<void()> openSettings_;
+    display::MSComm MSComm1;
+    QComboBox *setler_ = nullptr;
+    QPlainTextEdit *baytlar_ = nullptr;
+    QLabel *durum_ = nullptr;
+    std::vector<QPushButton *> slots_;
+    std::vector<QPushButton *> answers_; // GÖRÜNDÜ, SONRAKİ, KAPAT
+    std::optional<display::DisplayFinder> finder_;
+    std::optional<display::FindTry> current_;
+    QStringList skipped_; // ports left out for a cause the operator can act on
+    int absent_ = 0;      // ports with nothing behind them
+    QStringList causes_;  // every cause in full
+};
+
+} // namespace screens
