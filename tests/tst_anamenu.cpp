@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <csignal>
@@ -69,6 +70,7 @@ private slots:
     void command2LoadsOnlyOnce();
     void vkCommand1EndsAtOnce();
     void closingMainLeavesSettingsWorking();
+    void commandSetWindow();
     void tableFaultsStopAtOnce_data();
     void tableFaultsStopAtOnce();
     void cleanup();
@@ -144,6 +146,56 @@ void TestAnamenu::buttonsSendTheirLayouts()
     QCOMPARE(w.ayarEkrani(), nullptr);
     const QByteArray expected = expectedBytes(test, texts);
     QCOMPARE(line.read(expected.size()), expected);
+}
+
+// The new button opens the command-set window; its tests read the main
+// screen's texts when they run and put their bytes on the stored line; a
+// failed run reacts as the eleven tests do.
+void TestAnamenu::commandSetWindow()
+{
+    PseudoTerminal line;
+    QVERIFY(folder_.use(5, line.slavePath()));
+    Anamenu w(folder_.path());
+    w.show();
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("Command3")), Qt::LeftButton);
+    screens::KomutSetleri *sets = w.komutSetleri();
+    QVERIFY(sets);
+    QVERIFY(QTest::qWaitForWindowExposed(sets));
+    QCOMPARE(sets->windowTitle(), QStringLiteral("KOMUT SETLERİ"));
+
+    auto *choice = sets->findChild<QComboBox *>(QStringLiteral("setler"));
+    choice->setCurrentIndex(choice->findData(QStringLiteral("utc")));
+    auto *upper = w.findChild<QLineEdit *>(QStringLiteral("musteriakrani"));
+    upper->selectAll();
+    QTest::keyClicks(upper, QStringLiteral("ÇAY"));
+    auto *twoLines = sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(1)"));
+    QCOMPARE(twoLines->text(), QStringLiteral("İKİ SATIR"));
+    QVERIFY(!sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(7)"))->isVisible());
+    const QList<SeenMessage> none = answerMessages([&] { twoLines->click(); });
+    QCOMPARE(none.size(), 0);
+    const QByteArray expected = QByteArray("\x1f\x10\x00", 3) +
+                                "\xc7"
+                                "AY" +
+                                QByteArray(17, ' ') +
+                                "\x10\x14"
+                                "TOPLAM : 12,95 TL.  ";
+    QCOMPARE(line.read(expected.size()), expected);
+    // The bytes field shows what was sent, in hex.
+    QCOMPARE(sets->findChild<QPlainTextEdit *>(QStringLiteral("baytlar"))->toPlainText(),
+             QString::fromLatin1(expected.toHex(' ').toUpper()));
+
+    // The double-line layout of the main screen is a choice too.
+    choice->setCurrentIndex(choice->findData(QStringLiteral("cift")));
+    QCOMPARE(sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(0)"))->text(),
+             QStringLiteral("ÇİFT SATIR MÜŞTERİ EKRANI"));
+    QVERIFY(!twoLines->isVisible());
+
+    QVERIFY(folder_.map(5, folder_.path() + QStringLiteral("/gone")));
+    const QList<SeenMessage> seen = answerMessages(
+        [&] { sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(0)"))->click(); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, kFailure);
+    QVERIFY(w.ayarEkrani() && w.ayarEkrani()->isVisible());
 }
 
 void TestAnamenu::failureShowsMessageThenSettings_data()

@@ -227,6 +227,7 @@ void KomutSetleri::tryNext()
         skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(why));
     };
     current_ = finder_->next(skipped);
+    durum_->setToolTip(causes_.join(u'\n'));
     if (!current_) {
         endFind(kBulunamadiText);
         return;
@@ -239,7 +240,6 @@ void KomutSetleri::tryNext()
     if (!left.isEmpty())
         status += u'\n' + kAtlananText.arg(left.join(QStringLiteral("; ")));
     durum_->setText(status);
-    durum_->setToolTip(causes_.join(u'\n'));
     for (QPushButton *b : answers_)
         b->setEnabled(true);
 }

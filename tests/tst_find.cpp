@@ -1,0 +1,216 @@
+// The find step end to end: the virtual display behind port 3, another
+// program holding port 2, nothing behind the other ports; an operator who
+// answers by what the display shows.
+#include "cli.h"
+#include "display/finder.h"
+#include "screens/komutsetleri.h"
+#include "screens/yazitipleri.h"
+#include "settings/ayarmodul.h"
+#include "settings/codepage.h"
+#include "settingsfolder.h"
+#include "support.h"
+#include "virtualdisplay.h"
+#include "widgetsupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString blanks(const QString &text)
+{
+    return u'|' + text.leftJustified(20) + u'|';
+}
+
+// Port 3 is the display, port 2 is held by another program, the rest are
+// paths where nothing is. The stored port and speed are something else.
+struct Till {
+    SettingsFolder folder;
+    QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display;
+    PseudoTerminal busyLine;
+    PortHolder holder{busyLine.slavePath()};
+
+    explicit Till(const QString &emulation)
+        : display(QStringLiteral("vfd2x20"), link, false,
+                  {QStringLiteral("--emulation"), emulation})
+    {
+    }
+    bool ready() const
+    {
+        return display.started() && holder.holding() &&
+               folder.mapScan({{2, busyLine.slavePath()}, {3, link}}) &&
+               folder.store(QStringLiteral("7"), QStringLiteral("1200"));
+    }
+    // Whether the display shows the try for this speed.
+    bool shows(int speed)
+    {
+        return display.waitFor(
+            {blanks(QStringLiteral("COM3")), blanks(QStringLiteral("%1 BAUD").arg(speed))});
+    }
+};
+
+} // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { screens::yaziTipleriniYukle(); }
+    void commandLine();
+    void commandLineProgram();
+    void window();
+};
+
+// The display listens at 9600: the operator passes over the 2400 try, which
+// the display shows all the same (a pseudo-terminal carries any speed), and
+// says yes to the 9600 one.
+void TestFind::commandLine()
+{
+    Till till(QStringLiteral("epson"));
+    QVERIFY(till.ready());
+    QStringList tries;
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = runCli({QStringLiteral("find"), QStringLiteral("epson")}, till.folder.path(),
+                            outStream, errStream, [&](int pause) -> std::optional<QString> {
+                                outStream.flush();
+                                const QString asked = out.trimmed().section(u'\n', -1);
+                                tries.append(asked.section(u':', 0, 0));
+                                const int speed = asked.section(u' ', 2, 2).toInt();
+                                if (pause != 0 || !asked.startsWith(u"COM3 ") || !till.shows(speed))
+                                    return QStringLiteral("q"); // not what the test expects: stop
+                                return speed == 9600 ? QStringLiteral("y") : QString();
+                            });
+    outStream.flush();
+    QVERIFY2(code == 0, qPrintable(out + err));
+    QCOMPARE(tries, (QStringList{"COM3 at 2400 baud", "COM3 at 9600 baud"}));
+    const QStringList lines = out.split(u'\n');
+    QCOMPARE(lines.filter(QStringLiteral("skipped ")).size(), 2); // COM1, COM2: it ended at COM3
+    QVERIFY2(out.startsWith(QStringLiteral("skipped COM1 (")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("skipped COM2 (%1): in use by another program")
+                              .arg(till.busyLine.slavePath())),
+             qPrintable(out));
+    QVERIFY2(
+        out.endsWith(QStringLiteral(
+                         "Found: port 3 at 9600 baud. Store it with the settings window, or in ") +
+                     ayarmodul::ayaryolu(till.folder.path()) +
+                     QStringLiteral(":\n[ayar]\nteraziport=3\nterazihiz=9600\n")),
+        qPrintable(out));
+    // The command line only says what to store.
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"),
+                                ayarmodul::ayaryolu(till.folder.path())),
+             QStringLiteral("7"));
+    // Nothing went to the port that was not tried.
+    till.holder.release();
+    QCOMPARE(till.busyLine.readAll(20), QByteArray());
+}
+
+// The program itself, answering from its standard input: a copy beside its
+// own settings file, port 3 a line the test reads.
+void TestFind::commandLineProgram()
+{
+    SettingsFolder folder;
+    PseudoTerminal line;
+    QVERIFY(folder.mapScan({{3, line.slavePath()}}));
+    const QString program = folder.path() + QStringLiteral("/ekrantest");
+    QVERIFY(QFile::copy(QStringLiteral(EKRANTEST_PATH), program));
+
+    QProcess find;
+    find.start(program, {QStringLiteral("find"), QStringLiteral("cd5220")});
+    QVERIFY(find.waitForStarted());
+    find.write("\ny\n"); // Enter at 2400, yes at 9600
+    find.closeWriteChannel();
+    QVERIFY(find.waitForFinished(30000));
+    const QString out = QString::fromUtf8(find.readAllStandardOutput());
+    QVERIFY2(find.exitCode() == 0, qPrintable(out + find.readAllStandardError()));
+    QVERIFY2(out.contains(u"teraziport=3\nterazihiz=9600\n"), qPrintable(out));
+    QByteArray expected;
+    for (int speed : {2400, 9600})
+        for (const QString &w : display::findWrites(u"cd5220", 3, speed))
+            expected += codepage::encode(w);
+    QCOMPARE(line.read(expected.size()), expected);
+    QCOMPARE(line.readAll(20), QByteArray());
+
+    // Input that ends stops the search; with a pause, it goes on alone.
+    find.start(program, {QStringLiteral("find"), QStringLiteral("led8")});
+    find.closeWriteChannel();
+    QVERIFY(find.waitForFinished(30000));
+    QCOMPARE(find.exitCode(), 1);
+    QCOMPARE(find.readAllStandardError(), QByteArray("ekrantest: the input ended; stopped\n"));
+    find.start(program, {QStringLiteral("find"), QStringLiteral("led8"), QStringLiteral("--pause"),
+                         QStringLiteral("1")});
+    find.closeWriteChannel();
+    QVERIFY(find.waitForFinished(30000));
+    QCOMPARE(find.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(find.readAllStandardOutput())
+                 .split(u'\n')
+                 .filter(QStringLiteral(" baud: sent"))
+                 .size(),
+             3);
+    QCOMPARE(find.readAllStandardError(),
+             QByteArray("ekrantest: every port and speed was tried; none was confirmed\n"));
+}
+
+// The window: the chosen set's form, SONRAKİ past 2400, GÖRÜNDÜ at 9600, and
+// the port and speed stored as the settings screen stores them.
+void TestFind::window()
+{
+    Till till(QStringLiteral("cd5220"));
+    QVERIFY(till.ready());
+    bool settingsShown = false;
+    screens::KomutSetleri w(
+        till.folder.path(), [] { return display::SampleTexts{}; },
+        [&settingsShown] { settingsShown = true; });
+    w.show();
+    auto *sets = w.findChild<QComboBox *>(QStringLiteral("setler"));
+    sets->setCurrentIndex(sets->findData(QStringLiteral("cd5220")));
+    auto press = [&w](const char *name) {
+        w.findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    };
+    auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
+
+    press("Command1"); // EKRANI BUL
+    QVERIFY2(till.shows(2400), qPrintable(till.display.printed().join(u'\n')));
+    QCOMPARE(status->text(), QStringLiteral("COM3, 2400 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?\n"
+                                            "ATLANAN: COM2 KULLANIMDA; 1 PORT YOK"));
+    QVERIFY(status->toolTip().contains(u"in use by another program"));
+    press("Command3"); // SONRAKİ
+    QVERIFY2(till.shows(9600), qPrintable(till.display.printed().join(u'\n')));
+    const QList<SeenMessage> seen = answerMessages([&] { press("Command2"); }); // GÖRÜNDÜ
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("Kayıt edildi. "));
+    QCOMPARE(status->text(), QStringLiteral("COM3, 9600 BAUD KAYDEDİLDİ."));
+    const QString file = ayarmodul::ayaryolu(till.folder.path());
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file),
+             QStringLiteral("3"));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file),
+             QStringLiteral("9600"));
+    QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
+
+    // KAPAT stops a search.
+    press("Command1");
+    QVERIFY(till.shows(2400));
+    press("Command4");
+    QCOMPARE(status->text(), QStringLiteral("ARAMA DURDURULDU."));
+    QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled());
+    // Past the last speed of the last port that opens, the search ends.
+    press("Command1");
+    QVERIFY(till.shows(2400));
+    press("Command3");
+    QVERIFY(till.shows(9600));
+    press("Command3");
+    QVERIFY(till.shows(19200));
+    press("Command3");
+    QCOMPARE(status->text(), QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ."));
+    QVERIFY(status->toolTip().contains(u"COM10"));
+    QVERIFY(!settingsShown);
+    till.holder.release();
+    QCOMPARE(till.busyLine.readAll(20), QByteArray());
+}
+
+QTEST_MAIN(TestFind)
+#include "tst_find.moc"

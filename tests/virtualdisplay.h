@@ -1,0 +1,88 @@
+#pragma once
+
+// The virtual display as a child process, headless, behind a link: what it
+// shows is read from its output.
+
+#include "asuser.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <unistd.h>
+
+// The virtual display, headless, behind a link in the settings folder.
+class VirtualDisplay {
+public:
+    VirtualDisplay(const QString &model, const QString &link, bool asNobody = false,
+                   const QStringList &extra = {})
+        : link_(link)
+    {
+        // As an ordinary user when root runs the tests: root ignores the
+        // terminal's exclusive mode.
+        if (asNobody && ::geteuid() == 0)
+            process_.setChildProcessModifier([] {
+                if (!becomeUser(kNobody, kNogroup))
+                    ::_exit(100);
+            });
+        process_.start(QStringLiteral(SANALEKRAN_PATH),
+                       QStringList{QStringLiteral("--headless"), QStringLiteral("--model"), model,
+                                   QStringLiteral("--link"), link} +
+                           extra);
+        if (process_.waitForReadyRead(5000))
+            started_ = process_.readLine().startsWith("sanalekran: ");
+    }
+    ~VirtualDisplay()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    bool started() const { return started_; }
+    QProcess &process() { return process_; }
+
+    // Every state line printed until the line is quiet for idleMs.
+    QStringList lines(int idleMs = 300)
+    {
+        while (process_.waitForReadyRead(idleMs)) {
+        }
+        const QString text = QString::fromUtf8(process_.readAllStandardOutput());
+        printed_ += text.split(u'\n', Qt::SkipEmptyParts);
+        return printed_;
+    }
+
+    // Waits until the last printed lines are `last`.
+    bool waitFor(const QStringList &last, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            process_.waitForReadyRead(50);
+            printed_ += QString::fromUtf8(process_.readAllStandardOutput())
+                            .split(u'\n', Qt::SkipEmptyParts);
+            if (printed_.size() >= last.size() &&
+                printed_.mid(printed_.size() - last.size()) == last)
+                return true;
+        }
+        return false;
+    }
+    QStringList printed() const { return printed_; }
+
+    // Waits until the display says this on its standard error.
+    bool waitForError(const QByteArray &text, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!errors_.contains(text) && timer.elapsed() < timeoutMs) {
+            process_.waitForReadyRead(100);
+            errors_ += process_.readAllStandardError();
+        }
+        return errors_.contains(text);
+    }
+
+private:
+    QProcess process_;
+    QString link_;
+    QStringList printed_;
+    QByteArray errors_;
+    bool started_ = false;
+};
