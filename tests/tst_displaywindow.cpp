@@ -16,6 +16,7 @@ private slots:
     void logLines_data();
     void logLines();
     void clearAndModelSwitch();
+    void emulationFromTheCommandLine();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
@@ -105,6 +106,29 @@ void TestDisplayWindow::clearAndModelSwitch()
     auto *model = window.findChild<QComboBox *>(QStringLiteral("model"));
     model->setCurrentIndex(model->findData(QStringLiteral("vfd2x20")));
     QCOMPARE(window.shown(), (QStringList{"|                    |", "|                    |"}));
+
+    // The command set is chosen beside the model, for the 2×20 model only;
+    // choosing one starts it blank.
+    auto *emulation = window.findChild<QComboBox *>(QStringLiteral("emulation"));
+    QVERIFY(emulation->isEnabled());
+    window.receive(QByteArray("XYZ"));
+    emulation->setCurrentIndex(emulation->findData(int(Emulation::Aedex)));
+    QCOMPARE(window.shown(), (QStringList{"|                    |", "|                    |"}));
+    window.receive(QByteArray("!#2ALT\r\x1bQAUST\r"));
+    // AEDEX has no ESC Q A: its letters are shown as text.
+    QCOMPARE(window.shown(), (QStringList{"|QAUST               |", "|ALT                 |"}));
+    model->setCurrentIndex(model->findData(QStringLiteral("led8")));
+    QVERIFY(!emulation->isEnabled());
+}
+
+void TestDisplayWindow::emulationFromTheCommandLine()
+{
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220,
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
+    QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("emulation"))->currentText(),
+             QStringLiteral("CD5220"));
+    window.receive(QByteArray("\x1bQBALT\r"));
+    QCOMPARE(window.shown(), (QStringList{"|                    |", "|ALT                 |"}));
 }
 
 QTEST_MAIN(TestDisplayWindow)
