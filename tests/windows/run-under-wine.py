@@ -156,6 +156,9 @@ def end_to_end():
     expected = {
         "4": bytes.fromhex("1B51413132332E39350D"),
         "cift": b"ULKER KEK 3,65 TL.  TOPLAM : 12,95 TL.  ",
+        # A command-set test: one write with its commands around the lines.
+        "utc:iki-satir": b"\x1f\x10\x00ULKER KEK 3,65 TL.  \x10\x14TOPLAM : 12,95 TL.  ",
+        "led8:lamba-3": bytes.fromhex("1B7333"),
     }
     for test, want in expected.items():
         proc = run([wine, exe, "send", test], timeout=120)
