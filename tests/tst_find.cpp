@@ -191,11 +191,16 @@ void TestFind::window()
              QStringLiteral("9600"));
     QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
 
-    // KAPAT stops a search.
+    // KAPAT stops a search; so does choosing another set.
     press("Command1");
     QVERIFY(till.shows(2400));
     press("Command4");
     QCOMPARE(status->text(), QStringLiteral("ARAMA DURDURULDU."));
+    press("Command1");
+    QVERIFY(till.shows(2400));
+    sets->setCurrentIndex(sets->findData(QStringLiteral("epson")));
+    QCOMPARE(status->text(), QStringLiteral("ARAMA DURDURULDU."));
+    sets->setCurrentIndex(sets->findData(QStringLiteral("cd5220")));
     QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled());
     // Past the last speed of the last port that opens, the search ends.
     press("Command1");

@@ -137,6 +137,9 @@ QStringList KomutSetleri::writesFor(int slot) const
 
 void KomutSetleri::showSet()
 {
+    // A search goes on in the form it started with; another choice ends it.
+    if (finder_)
+        endFind(kDurdurulduText);
     const display::CommandSet *set = display::commandSetByName(form());
     for (int i = 0; i < kSlots; ++i) {
         QString caption;
@@ -191,14 +194,11 @@ void KomutSetleri::command2Click()
     if (!current_)
         return;
     const display::FindTry found = *current_;
-    endFind(kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port)).arg(found.speed));
-    if (!display::storeLine(settingsFolder_, QString::number(found.port),
-                            QString::number(found.speed))) {
-        mesajGoster(this, kKayitEdilemediText);
-        durum_->clear();
-        return;
-    }
-    mesajGoster(this, kKayitEdildiText);
+    const bool saved = display::storeLine(settingsFolder_, QString::number(found.port),
+                                          QString::number(found.speed));
+    endFind(saved ? kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port)).arg(found.speed)
+                  : QString());
+    mesajGoster(this, saved ? kKayitEdildiText : kKayitEdilemediText);
 }
 
 void KomutSetleri::command3Click()
