@@ -125,11 +125,6 @@ QStringList testWrites(const Options &o)
             .arg(name)};
 }
 
-QString hexLine(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
 // The window program sends a character Windows-1254 lacks as "?"; so does
 // this, but it says so first.
 void warnOutsideCodePage(const display::SampleTexts &texts, QTextStream &err)
@@ -236,7 +231,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const Options o = parseOptions(rest, kTextOptions);
             warnOutsideCodePage(o.texts, err);
             for (const QString &text : testWrites(o))
-                out << hexLine(codepage::encode(text)) << '\n';
+                out << display::hexOf(text) << '\n';
             return kDone;
         }
         if (command == u"send") {

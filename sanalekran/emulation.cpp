@@ -94,13 +94,6 @@ CommandReader::CommandReader(Emulation emulation)
     }
 }
 
-void CommandReader::reset()
-{
-    pending_.clear();
-    text_ = nullptr;
-    textBytes_.clear();
-}
-
 CommandReader::Match CommandReader::match(const Pattern &pattern, std::vector<int> &params) const
 {
     params.clear();

@@ -36,7 +36,6 @@ class CommandReader {
 public:
     explicit CommandReader(Emulation emulation);
     void take(char c, std::vector<DisplayStep> &steps);
-    void reset();
 
     struct Command {
         const char *pattern; // hex bytes; "n" any one byte; "T" a text up to CR

@@ -1,7 +1,7 @@
 #include "finder.h"
 
 #include "commandsets.h"
-#include "portscan.h"
+#include "testrun.h"
 
 namespace display {
 
@@ -40,19 +40,14 @@ std::optional<FindTry> DisplayFinder::next(const Skipped &skipped)
     for (;;) {
         if (++speed_ >= kFindSpeeds.size()) {
             speed_ = 0;
-            if (++port_ < kScanFirst)
-                port_ = kScanFirst;
+            ++port_;
         }
         if (port_ > kScanLast)
             return std::nullopt;
         const FindTry attempt{port_, kFindSpeeds[speed_]};
         try {
-            comm_.setCommPort(attempt.port);
-            comm_.setSettings(QStringLiteral("%1,N,8,1").arg(attempt.speed));
-            comm_.setPortOpen(true);
-            for (const QString &text : findWrites(form_, attempt.port, attempt.speed))
-                comm_.setOutput(text);
-            comm_.setPortOpen(false);
+            sendSession(comm_, attempt.port, QString::number(attempt.speed),
+                        findWrites(form_, attempt.port, attempt.speed));
             return attempt;
         } catch (const SerialError &e) {
             // The control has closed the port; the other speeds are left out too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mscomm.h"
+#include "portscan.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,7 @@ public:
 private:
     QString form_;
     MSComm &comm_;
-    int port_ = 0;
+    int port_ = kScanFirst - 1; // before the first try
     std::size_t speed_ = kFindSpeeds.size();
 };
 

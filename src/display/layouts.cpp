@@ -1,5 +1,7 @@
 #include "layouts.h"
 
+#include "settings/codepage.h"
+
 #include <QList>
 
 namespace display {
@@ -40,6 +42,11 @@ QString alandoldur(const QString &text, const Alan &alan)
     chars.insert(chars.size(), alan.fillers, alan.filler);
     chars.resize(std::min<qsizetype>(chars.size(), alan.width));
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), chars.size());
+}
+
+QString hexOf(const QString &write)
+{
+    return QString::fromLatin1(codepage::encode(write).toHex(' ').toUpper());
 }
 
 int testByName(QStringView name)

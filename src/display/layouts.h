@@ -48,4 +48,7 @@ int testByName(QStringView name);
 // The texts a test hands to the serial line, one per write, in order.
 QStringList layoutWrites(int test, const SampleTexts &texts);
 
+// A write's bytes in hex, as the tools show them: "1B 51 41".
+QString hexOf(const QString &write);
+
 } // namespace display

@@ -1,14 +1,13 @@
 #include "portscan.h"
 
+#include "testrun.h"
+
 namespace display {
 
 bool probePort(MSComm &comm, int number, const QString &speed)
 {
     try {
-        comm.setCommPort(number);
-        comm.setSettings(speed + QStringLiteral(",N,8,1"));
-        comm.setPortOpen(true);
-        comm.setPortOpen(false);
+        sendSession(comm, number, speed, {});
         return true;
     } catch (const SerialError &) {
         return false;

@@ -35,6 +35,16 @@ bool storeLine(const QString &settingsFolder, const QString &port, const QString
            ayarmodul::ayaryaz(section, QStringLiteral("terazihiz"), speed, file);
 }
 
+void sendSession(MSComm &comm, int port, const QString &speed, const QStringList &writes)
+{
+    comm.setCommPort(port);
+    comm.setSettings(speed + QStringLiteral(",N,8,1"));
+    comm.setPortOpen(true);
+    for (const QString &text : writes)
+        comm.setOutput(text);
+    comm.setPortOpen(false);
+}
+
 RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QString &settingsFolder)
 {
     return runWrites(layoutWrites(test, texts), comm, settingsFolder);
@@ -61,14 +71,9 @@ RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &sett
         return {false, std::nullopt, cause};
     }
     try {
-        comm.setCommPort(*port);
-        const QString speed =
-            ayaroku(section, QStringLiteral("terazihiz"), ayaryolu(settingsFolder));
-        comm.setSettings(speed + QStringLiteral(",N,8,1"));
-        comm.setPortOpen(true);
-        for (const QString &text : writes)
-            comm.setOutput(text);
-        comm.setPortOpen(false);
+        sendSession(comm, *port,
+                    ayaroku(section, QStringLiteral("terazihiz"), ayaryolu(settingsFolder)),
+                    writes);
     } catch (const SerialError &e) {
         return {false, e.fault(), e.message()};
     }

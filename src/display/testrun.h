@@ -24,6 +24,11 @@ std::optional<int> parsePortText(const QString &text);
 // first; false if either could not be written.
 bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed);
 
+// One session on the line, in the control's order: port number, line
+// settings at that speed, open, each write, close. A refused step throws
+// SerialError and leaves the port closed.
+void sendSession(MSComm &comm, int port, const QString &speed, const QStringList &writes);
+
 // One run: read port and speed afresh from the settings file in
 // settingsFolder, open the port, write the texts in order, close the port.
 RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &settingsFolder);

@@ -6,6 +6,7 @@
 #include "mesaj.h"
 #include "metinler.h"
 #include "musteriekranayar.h"
+#include "palette.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -14,15 +15,6 @@
 namespace screens {
 namespace {
 
-constexpr QRgb kLightGrey = bgr(0x00E0E0E0);
-constexpr QRgb kLightOrange = bgr(0x0080C0FF);
-constexpr QRgb kLightPink = bgr(0x00C0C0FF);
-constexpr QRgb kLightGreen = bgr(0x0080FF80);
-constexpr QRgb kLightRed = bgr(0x008080FF);
-constexpr QRgb kLightYellow = bgr(0x00C0FFFF);
-
-constexpr FontFace kTahoma{"Tahoma", 9.75};
-constexpr FontFace kArialBold{"Arial", 9.75, true};
 constexpr FontFace kNarrow{"Arial Narrow", 8.25};
 constexpr FontFace kNarrowBoldItalic{"Arial Narrow", 8.25, true, true};
 constexpr const char *kFrame = "Frame2";

@@ -6,7 +6,7 @@
 #include "formtable.h"
 #include "mesaj.h"
 #include "metinler.h"
-#include "settings/codepage.h"
+#include "palette.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,14 +17,6 @@
 namespace screens {
 namespace {
 
-constexpr QRgb kLightGrey = bgr(0x00E0E0E0);
-constexpr QRgb kLightOrange = bgr(0x0080C0FF);
-constexpr QRgb kLightGreen = bgr(0x0080FF80);
-constexpr QRgb kLightRed = bgr(0x008080FF);
-constexpr QRgb kLightYellow = bgr(0x00C0FFFF);
-
-constexpr FontFace kTahoma{"Tahoma", 9.75};
-constexpr FontFace kArialBold{"Arial", 9.75, true};
 constexpr FontFace kMono{"Courier New", 9};
 constexpr const char *kFrame = "Frame1";
 
@@ -66,11 +58,12 @@ constexpr const char *kFocusOrder[] = {
 // the main screen's tests is the commonest question.
 constexpr const char *kCift = "cift";
 
+// One write a line, as the command line shows them.
 QString hexOf(const QStringList &writes)
 {
     QStringList lines;
     for (const QString &w : writes)
-        lines.append(QString::fromLatin1(codepage::encode(w).toHex(' ').toUpper()));
+        lines.append(display::hexOf(w));
     return lines.join(u'\n');
 }
 
@@ -113,8 +106,7 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
 
     setFocusOrder(c, kFocusOrder);
     endFind(QString());
-    setler_->setCurrentIndex(1); // the first command set
-    showSet();
+    setler_->setCurrentIndex(1); // the first command set; shows its tests
 }
 
 KomutSetleri::~KomutSetleri() = default;

@@ -6,6 +6,7 @@
 #include "formtable.h"
 #include "mesaj.h"
 #include "metinler.h"
+#include "palette.h"
 #include "settings/ayarmodul.h"
 
 #include <QComboBox>
@@ -15,9 +16,6 @@
 namespace screens {
 namespace {
 
-constexpr QRgb kLightGreen = bgr(0x0080FF80);
-constexpr QRgb kLightRed = bgr(0x008080FF);
-
 constexpr int kClientWidth = 5100;
 constexpr int kClientHeight = 2745;
 
@@ -26,7 +24,7 @@ constexpr Control kControls[] = {
     {"Command2", Kind::Button, "COM PORT TARA", 240, 120, 4815, 795, kLightGreen},
     {"Label22(3)", Kind::Label, "COM PORT", 240, 1080, 1305, 285, 0, {"Tahoma", 11.25}},
     {"teraziport", Kind::List, "", 1440, 1080, 720, 315},
-    {"Label22(4)", Kind::Label, "HIZ", 2400, 1140, 555, 285, 0, {"Tahoma", 9.75}},
+    {"Label22(4)", Kind::Label, "HIZ", 2400, 1140, 555, 285, 0, kTahoma},
     {"terazihiz", Kind::List, "", 2880, 1080, 1095, 315},
     {"vkCommand1", Kind::Button, "KAPAT", 120, 1560, 1935, 1035, kLightRed, {"MS Sans Serif", 24}},
     {"Command1", Kind::Button, "KAYDET  ", 2160, 1560, 2775, 1035, kLightGreen, {"MS Sans Serif", 24}},
