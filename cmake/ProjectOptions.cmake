@@ -28,3 +28,15 @@ function(musteriekrani_program target)
     musteriekrani_target_options(${target})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MUSTERIEKRANI_BIN_DIR})
 endfunction()
+
+# A library hands out its own header folders and no others: each gets an
+# include root holding links to just those folders, so a file that includes
+# a header of a layer it does not link fails to compile.
+function(musteriekrani_headers target)
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    file(MAKE_DIRECTORY ${root})
+    foreach(folder IN LISTS ARGN)
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()

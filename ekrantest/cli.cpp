@@ -3,10 +3,10 @@
 #include "display/commandsets.h"
 #include "display/finder.h"
 #include "display/layouts.h"
+#include "display/metinler.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
-#include "screens/metinler.h"
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
@@ -242,7 +242,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const display::RunResult r = display::runWrites(writes, comm, settingsFolder);
             if (r.done)
                 return kDone;
-            err << screens::kTestFailedText << '\n' << r.cause << '\n';
+            err << metinler::kTestFailedText << '\n' << r.cause << '\n';
             return kFailed;
         }
         if (command == u"scan") {

@@ -1,5 +1,5 @@
 #include "settings/listfile.h"
-#include "settings/listwidgets.h"
+#include "settingsui/listwidgets.h"
 #include "widgetsupport.h"
 
 #include <QElapsedTimer>

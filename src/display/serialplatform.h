@@ -1,5 +1,8 @@
 #pragma once
 
+#include "portmap.h"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -56,5 +59,17 @@ bool hungUp(PortHandle handle);
 
 // Drops whatever still waits to be sent, so closing cannot block on it.
 void discardOutput(PortHandle handle);
+
+// The serial ports the system reports, numbered as the operator knows them:
+// COMn on Windows; on Linux in Wine's order (ttyS*, ttyUSB*, ttyACM*, the
+// rest, each group in numeric order).
+QList<PortEntry> systemPorts();
+
+// The device of a port number when the settings file names none, or the
+// empty text.
+QString systemDevice(int number);
+
+// Whether the settings file's "portlar" section maps numbers to devices here.
+bool portEntriesApply();
 
 } // namespace display::platform

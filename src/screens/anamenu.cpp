@@ -1,10 +1,10 @@
 #include "anamenu.h"
 
+#include "display/metinler.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
-#include "metinler.h"
 #include "musteriekranayar.h"
 #include "palette.h"
 
@@ -98,7 +98,7 @@ void Anamenu::testCalistir(int test)
     const display::SampleTexts texts{musteriakrani_->text(), toplam_->text(), toplam2_->text()};
     if (display::runTest(test, texts, MSComm1, settingsFolder_).done)
         return;
-    mesajGoster(this, kTestFailedText);
+    mesajGoster(this, metinler::kTestFailedText);
     command2Click();
 }
 

@@ -1,11 +1,11 @@
 #include "komutsetleri.h"
 
 #include "display/commandsets.h"
+#include "display/metinler.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
-#include "metinler.h"
 #include "palette.h"
 
 #include <QComboBox>
@@ -131,7 +131,7 @@ void KomutSetleri::showSet()
 {
     // A search goes on in the form it started with; another choice ends it.
     if (finder_)
-        endFind(kDurdurulduText);
+        endFind(metinler::kDurdurulduText);
     const display::CommandSet *set = display::commandSetByName(form());
     for (int i = 0; i < kSlots; ++i) {
         QString caption;
@@ -168,7 +168,7 @@ void KomutSetleri::runSlot(int slot)
     baytlar_->setPlainText(hexOf(writes));
     if (display::runWrites(writes, MSComm1, settingsFolder_).done)
         return;
-    mesajGoster(this, kTestFailedText);
+    mesajGoster(this, metinler::kTestFailedText);
     openSettings_();
 }
 
@@ -188,9 +188,10 @@ void KomutSetleri::command2Click()
     const display::FindTry found = *current_;
     const bool saved = display::storeLine(settingsFolder_, QString::number(found.port),
                                           QString::number(found.speed));
-    endFind(saved ? kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port)).arg(found.speed)
+    endFind(saved ? metinler::kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port))
+                        .arg(found.speed)
                   : QString());
-    mesajGoster(this, saved ? kKayitEdildiText : kKayitEdilemediText);
+    mesajGoster(this, saved ? metinler::kKayitEdildiText : metinler::kKayitEdilemediText);
 }
 
 void KomutSetleri::command3Click()
@@ -201,7 +202,7 @@ void KomutSetleri::command3Click()
 
 void KomutSetleri::command4Click()
 {
-    endFind(kDurdurulduText);
+    endFind(metinler::kDurdurulduText);
 }
 
 void KomutSetleri::tryNext()
@@ -213,24 +214,21 @@ void KomutSetleri::tryNext()
             ++absent_;
             return;
         }
-        const QString why = fault == F::Busy               ? kKullanimdaText
-                            : fault == F::PermissionDenied ? kIzinYokText
-                                                           : kHataText;
-        skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(why));
+        skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(metinler::kisaNeden(fault)));
     };
     current_ = finder_->next(skipped);
     durum_->setToolTip(causes_.join(u'\n'));
     if (!current_) {
-        endFind(kBulunamadiText);
+        endFind(metinler::kBulunamadiText);
         return;
     }
     QString status =
-        kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port)).arg(current_->speed);
+        metinler::kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port)).arg(current_->speed);
     QStringList left = skipped_;
     if (absent_ > 0)
-        left.append(kPortYokText.arg(absent_));
+        left.append(metinler::kPortYokText.arg(absent_));
     if (!left.isEmpty())
-        status += u'\n' + kAtlananText.arg(left.join(QStringLiteral("; ")));
+        status += u'\n' + metinler::kAtlananText.arg(left.join(QStringLiteral("; ")));
     durum_->setText(status);
     for (QPushButton *b : answers_)
         b->setEnabled(true);

@@ -1,6 +1,6 @@
 #include "mesaj.h"
 
-#include "metinler.h"
+#include "display/metinler.h"
 
 #include <QMessageBox>
 
@@ -8,7 +8,7 @@ namespace screens {
 
 void mesajGoster(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, kProgramBasligi, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, metinler::kProgramBasligi, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -1,11 +1,11 @@
 #include "musteriekranayar.h"
 
+#include "display/metinler.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
-#include "metinler.h"
 #include "palette.h"
 #include "settings/ayarmodul.h"
 
@@ -98,7 +98,7 @@ void MusteriEkranAyar::command2Click()
     teraziport_->clear();
     portdene1();
     portIpuclari();
-    mesajGoster(this, kAramaBittiText);
+    mesajGoster(this, metinler::kAramaBittiText);
     if (teraziport_->count() > 0)
         teraziport_->setCurrentIndex(0);
     teraziport_->setFocus();
@@ -125,10 +125,10 @@ void MusteriEkranAyar::command1Click()
 {
     if (!display::storeLine(settingsFolder_, teraziport_->currentText(),
                             terazihiz_->currentText())) {
-        mesajGoster(this, kKayitEdilemediText);
+        mesajGoster(this, metinler::kKayitEdilemediText);
         return;
     }
-    mesajGoster(this, kKayitEdildiText);
+    mesajGoster(this, metinler::kKayitEdildiText);
     close();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "serialerror.h"
+
 #include <QString>
 
-// The fixed texts of the windows' message boxes. Header only: the command
-// line prints the failure text too.
-namespace screens {
+// What the operator reads, in Turkish: the windows' message boxes and status
+// lines, and the failure text the command line prints as well.
+namespace metinler {
 
 inline const QString kProgramBasligi = QStringLiteral("TEST PROGRAMI");
 
@@ -29,4 +31,13 @@ inline const QString kIzinYokText = QStringLiteral("İZİN YOK");
 inline const QString kHataText = QStringLiteral("HATA");
 inline const QString kPortYokText = QStringLiteral("%1 PORT YOK");
 
-} // namespace screens
+// A skipped port's cause in a word or two, for a status line.
+inline QString kisaNeden(display::SerialFault fault)
+{
+    using F = display::SerialFault;
+    return fault == F::Busy               ? kKullanimdaText
+           : fault == F::PermissionDenied ? kIzinYokText
+                                          : kHataText;
+}
+
+} // namespace metinler

@@ -1,44 +1,16 @@
 #include "listwidgets.h"
 
-#include "listfile.h"
+#include "settings/listfile.h"
+#include "topmost.h"
 
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace ayarmodul {
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
-
-#ifdef Q_OS_WIN
-
-// The window's own handle into the topmost band or out of it, as the system
-// does it: no move, no resize, no re-created window.
-void setTopmost(QWidget *form, bool on)
-{
-    SetWindowPos(reinterpret_cast<HWND>(form->winId()), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
-                 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-#else
-
-void setTopmost(QWidget *form, bool on)
-{
-    // Changing a window flag re-creates the native window and hides it.
-    const QRect geometry = form->geometry();
-    const bool visible = form->isVisible();
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    form->setGeometry(geometry);
-    if (visible)
-        form->show();
-}
-
-#endif
 
 } // namespace
 

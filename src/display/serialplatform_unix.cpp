@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSerialPortInfo>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -18,52 +19,9 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#endif
 
+// Linux: devices by path, UUCP lock files, the terminal's output queue.
 namespace display::platform {
-
-#ifdef Q_OS_WIN
-
-QString realDevice(const QString &device)
-{
-    return device; // COMn names are the devices themselves
-}
-
-DeviceCheck checkDevice(const QString &)
-{
-    return DeviceCheck::Ok; // COMn names are checked by the open itself
-}
-
-std::optional<ForeignLock> foreignLock(const QString &)
-{
-    return std::nullopt; // Windows opens a COM port for one program at a time
-}
-
-qint64 queuedOutput(PortHandle handle)
-{
-    COMSTAT status{};
-    DWORD errors = 0;
-    if (!ClearCommError(handle, &errors, &status))
-        return 0;
-    return status.cbOutQue;
-}
-
-DrainResult drain(PortHandle handle, int)
-{
-    return FlushFileBuffers(handle) ? DrainResult::Done : DrainResult::HungUp;
-}
-
-bool hungUp(PortHandle)
-{
-    return false;
-}
-
-void discardOutput(PortHandle handle)
-{
-    PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
-}
-
-#else
 
 namespace {
 
@@ -125,6 +83,27 @@ qint64 lockPid(const QByteArray &content)
     bool ok = false;
     const qint64 pid = first.toLongLong(&ok);
     return ok && pid > 0 ? pid : 0;
+}
+
+// Wine's order: ttyS*, then ttyUSB*, then ttyACM*, then the rest, each group
+// in numeric order.
+int group(const QString &name)
+{
+    if (name.startsWith(u"ttyS"))
+        return 0;
+    if (name.startsWith(u"ttyUSB"))
+        return 1;
+    if (name.startsWith(u"ttyACM"))
+        return 2;
+    return 3;
+}
+
+int trailingNumber(const QString &name)
+{
+    qsizetype i = name.size();
+    while (i > 0 && name[i - 1].isDigit())
+        --i;
+    return name.mid(i).toInt();
 }
 
 bool alive(qint64 pid)
@@ -219,6 +198,35 @@ void discardOutput(PortHandle handle)
     ::tcflush(handle, TCOFLUSH);
 }
 
-#endif
+QList<PortEntry> systemPorts()
+{
+    QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    std::sort(infos.begin(), infos.end(), [](const QSerialPortInfo &a, const QSerialPortInfo &b) {
+        const QString na = a.portName(), nb = b.portName();
+        if (group(na) != group(nb))
+            return group(na) < group(nb);
+        if (trailingNumber(na) != trailingNumber(nb))
+            return trailingNumber(na) < trailingNumber(nb);
+        return na < nb;
+    });
+    QList<PortEntry> ports;
+    int n = 0;
+    for (const QSerialPortInfo &info : infos)
+        ports.append({++n, info.systemLocation(), info.description(), false});
+    return ports;
+}
+
+QString systemDevice(int number)
+{
+    const QList<PortEntry> ports = systemPorts();
+    if (number < 1 || number > ports.size())
+        return {};
+    return ports[number - 1].device;
+}
+
+bool portEntriesApply()
+{
+    return true;
+}
 
 } // namespace display::platform
