@@ -250,7 +250,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             expectPositional(o, 0);
             const QString file = ayarmodul::ayaryolu(settingsFolder);
             const QString speed = o.speed.value_or(
-                ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file));
+                ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));
             display::MSComm comm(display::portsFrom(settingsFolder));
             const QList<int> found = display::scanPorts(comm, speed);
             for (int n : found)

@@ -10,10 +10,6 @@
 
 #include <set>
 
-namespace {
-constexpr int kHighestPort = 36; // the highest the settings window offers
-}
-
 QString takeBackPort(const QString &settingsFile, const QString &link, const StoreResult &stored)
 {
     using ayarmodul::ayaroku;
@@ -31,12 +27,14 @@ QString takeBackPort(const QString &settingsFile, const QString &link, const Sto
     }
     const QString port = QString::number(stored.port);
     const QString key = QStringLiteral("com%1").arg(stored.port);
-    const QString ayar = QStringLiteral("ayar");
-    if (ayaroku(ayar, QStringLiteral("teraziport"), settingsFile) != port ||
-        ayaroku(QStringLiteral("portlar"), key, settingsFile) != link)
+    using ayarmodul::kLineSection;
+    using ayarmodul::kPortKey;
+    using ayarmodul::kPortsSection;
+    if (ayaroku(kLineSection, kPortKey, settingsFile) != port ||
+        ayaroku(kPortsSection, key, settingsFile) != link)
         return QStringLiteral("port %1 was changed since; left as it is").arg(port);
-    const bool ok = ayaryaz(ayar, QStringLiteral("teraziport"), QString(), settingsFile) &&
-                    ayaryaz(QStringLiteral("portlar"), key, QString(), settingsFile);
+    const bool ok = ayaryaz(kLineSection, kPortKey, QString(), settingsFile) &&
+                    ayaryaz(kPortsSection, key, QString(), settingsFile);
     return ok ? QStringLiteral("took back port %1 from %2").arg(port, settingsFile)
               : QStringLiteral("could not take back port %1 from %2").arg(port, settingsFile);
 }
@@ -57,8 +55,8 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
 {
     using ayarmodul::ayaroku;
     using ayarmodul::ayaryaz;
-    const QString ayar = QStringLiteral("ayar");
-    const QString stored = ayaroku(ayar, QStringLiteral("teraziport"), settingsFile);
+    using ayarmodul::kLineSection;
+    const QString stored = ayaroku(kLineSection, ayarmodul::kPortKey, settingsFile);
     if (!stored.isEmpty())
         return {StoreResult::Kept,
                 QStringLiteral("port %1 is stored already; left as it is").arg(stored)};
@@ -80,14 +78,13 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
     std::set<int> used;
     for (const display::PortEntry &entry : display::portMap(settingsFile))
         used.insert(entry.number);
-    for (int n = 1; n <= kHighestPort; ++n) {
+    for (int n = 1; n <= ayarmodul::kHighestPort; ++n) {
         if (used.contains(n))
             continue;
         const bool ok =
-            ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(n), link,
-                    settingsFile) &&
-            ayaryaz(ayar, QStringLiteral("teraziport"), QString::number(n), settingsFile) &&
-            ayaryaz(ayar, QStringLiteral("terazihiz"), QStringLiteral("9600"), settingsFile);
+            ayaryaz(ayarmodul::kPortsSection, QStringLiteral("com%1").arg(n), link, settingsFile) &&
+            ayaryaz(kLineSection, ayarmodul::kPortKey, QString::number(n), settingsFile) &&
+            ayaryaz(kLineSection, ayarmodul::kSpeedKey, QStringLiteral("9600"), settingsFile);
         if (!ok)
             return {StoreResult::Failed,
                     QStringLiteral("could not store the port in %1").arg(settingsFile)};

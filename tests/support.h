@@ -20,6 +20,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The usual set-up of a serial test: a pseudo-terminal as the line, a
+// settings folder that maps a port number to it (and, given a speed, stores
+// that port and speed as well), and a serial control that finds its ports
+// through that folder. A set-up that fails fails the test at once.
+struct LineFixture {
+    explicit LineFixture(int port, const QString &speed = {})
+    {
+        const bool ready =
+            line.isValid() && (speed.isEmpty() ? folder.map(port, line.slavePath())
+                                               : folder.use(port, line.slavePath(), speed));
+        if (!ready)
+            QTest::qFail(qPrintable(QStringLiteral("no test line: %1").arg(line.error())), __FILE__,
+                         __LINE__);
+    }
+    PseudoTerminal line;
+    SettingsFolder folder;
+    display::MSComm comm{display::portsFrom(folder.path())};
+};
+
 // One pass of the serial control: port, settings, open, one write, close.
 inline void sendPass(display::MSComm &comm, int port, const QString &settings, const QString &text)
 {

@@ -286,11 +286,9 @@ void TestAnamenu::vkCommand1EndsAtOnce()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), button(&w, "vkCommand1"));
     QTimer::singleShot(0, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    watchdog.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    const std::optional<int> code = runEventLoop();
+    QVERIFY2(code, "the program did not end: Space on KAPAT never quit it");
+    QCOMPARE(*code, 0);
     QCOMPARE(counter.closes, 0);
     QVERIFY(!QFile::exists(folder_.file()));
 }
@@ -312,11 +310,9 @@ void TestAnamenu::closingMainLeavesSettingsWorking()
         workedAlone = seen.size() == 1;
         ayar->close();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    watchdog.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    const std::optional<int> code = runEventLoop();
+    QVERIFY2(code, "the program did not end: the settings screen was never closed after use");
+    QCOMPARE(*code, 0);
     QVERIFY(workedAlone);
     QTRY_VERIFY(ayar.isNull());
 }

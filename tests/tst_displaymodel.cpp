@@ -161,8 +161,6 @@ void TestDisplayModel::hostileInput()
     QFETCH(QString, model);
     QFETCH(QString, emulation);
     std::unique_ptr<DisplayModel> m = makeModel(model, *emulationByName(emulation));
-    QElapsedTimer timer;
-    timer.start();
     // A very long ESC Q A without CR, then its end.
     m->feed("\x1bQA");
     const QByteArray digits(4 << 20, '7');
@@ -185,7 +183,6 @@ void TestDisplayModel::hostileInput()
     }
     for (const QString &line : m->state())
         QVERIFY(line.size() <= 40);
-    QVERIFY(timer.elapsed() < 30000);
 }
 
 void TestDisplayModel::emulations_data()

@@ -8,6 +8,24 @@
 #include <QTime>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+// The bytes the heap has handed out and not taken back. The sanitizers keep
+// a heap of their own, which mallinfo2 does not see.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+} // namespace
 
 class TestDisplayWindow : public QObject {
     Q_OBJECT
@@ -38,9 +56,10 @@ void TestDisplayWindow::memoryStaysFlat()
     };
     // Fill the log to its cap first; from then on nothing may grow.
     feed(3000);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heapInUse();
+    QVERIFY2(before > 0, "the heap in use cannot be read here");
     feed(10000);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = heapInUse();
     QCOMPARE(log->count(), 2000);
     QVERIFY(log->item(1999)->text().endsWith(u"1B 51 41 31 32 33 2E 39 35 0D  <ESC>QA123.95<CR>"));
     // A long burst goes on over lines of whole bytes.
@@ -52,8 +71,7 @@ void TestDisplayWindow::memoryStaysFlat()
     hex.resize(8);
     QVERIFY(log->item(1999)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
                                              QStringLiteral("<CR>").repeated(8)));
-    // 10 000 messages at 0.4 KB each would be 4 MB. (Under the sanitizers
-    // the heap is theirs and this reads zero both times.)
+    // 10 000 messages at 0.4 KB each would be 4 MB.
     QVERIFY2(after < before + 2 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 }

@@ -24,9 +24,8 @@ private slots:
 
 void TestEkrantest::sendDeliversTest4()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath()));
+    LineFixture fixture(1, QStringLiteral("9600"));
+    auto &[line, folder, comm] = fixture;
     const CliResult r = cli({QStringLiteral("send"), QStringLiteral("4")}, folder.path());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
@@ -62,7 +61,7 @@ void TestEkrantest::scan()
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("ekrantest: no port among 1 to 10 opens at speed \"\"\n"));
     // A scan sends nothing.
-    QCOMPARE(two.readAll(20), QByteArray());
+    QCOMPARE(two.rest(), QByteArray());
 }
 
 void TestEkrantest::ports()

@@ -154,7 +154,7 @@ void TestFaults::stalledLine()
 
     // Once the line moves again, the same control works on it.
     line.stopOutput(false);
-    line.readAll(50);
+    line.rest();
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
 }
@@ -163,9 +163,8 @@ void TestFaults::slowLineKeepsMoving()
 {
     // A far side that keeps taking bytes, a little at a time, for far longer
     // than the message's wire time: the run waits as long as it moves.
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("1000000")));
+    LineFixture fixture(1, QStringLiteral("1000000"));
+    auto &[line, folder, comm] = fixture;
     SampleTexts texts;
     texts.toplam2 = QString(100 * 1024, u'5');
     const qint64 total = texts.toplam2.size() + 4;
@@ -187,7 +186,6 @@ void TestFaults::slowLineKeepsMoving()
         ::_exit(::write(report[1], &done, 1) == 1 ? 0 : 1);
     }
     ::close(report[1]);
-    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(4, texts, comm, folder.path());
     char done = 'n';
     QVERIFY(::read(report[0], &done, 1) == 1);
@@ -216,19 +214,17 @@ void TestFaults::busyPortLeftOutOfScan()
 
 void TestFaults::unreadableDevice()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath()));
+    LineFixture fixture(1, QStringLiteral("9600"));
+    auto &[line, folder, comm] = fixture;
     QVERIFY(::chmod(QFile::encodeName(line.slavePath()).constData(), 0600) == 0);
     // As a user outside the device's group.
     const ChildResult r = runAsNobody([&] {
-        MSComm comm(display::portsFrom(folder.path()));
         const RunResult run = runTest(4, SampleTexts{}, comm, folder.path());
         return run.done ? QByteArray("done") : QByteArray::number(run.fault ? int(*run.fault) : -1);
     });
     QVERIFY(r.ran);
     QCOMPARE(r.output, QByteArray::number(int(SerialFault::PermissionDenied)));
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QString blanks(const QString &text)
@@ -43,6 +46,16 @@ struct Till {
         return display.started() && holder.holding() &&
                folder.mapScan({{2, busyLine.slavePath()}, {3, link}}) &&
                folder.store(QStringLiteral("7"), QStringLiteral("1200"));
+    }
+    // Blanks the display from the far side, so that the next try, even one
+    // that shows what it showed before, is a change the display reports.
+    bool blank()
+    {
+        const int fd = ::open(QFile::encodeName(link).constData(), O_WRONLY | O_NOCTTY);
+        const bool sent = fd >= 0 && ::write(fd, "\x0C", 1) == 1;
+        if (fd >= 0)
+            ::close(fd);
+        return sent && display.waitFor({blanks({}), blanks({})});
     }
     // Whether the display shows the try for this speed.
     bool shows(int speed)
@@ -106,7 +119,7 @@ void TestFind::commandLine()
              QStringLiteral("7"));
     // Nothing went to the port that was not tried.
     till.holder.release();
-    QCOMPARE(till.busyLine.readAll(20), QByteArray());
+    QCOMPARE(till.busyLine.rest(), QByteArray());
 }
 
 // The program itself, answering from its standard input: a copy beside its
@@ -133,7 +146,7 @@ void TestFind::commandLineProgram()
         for (const QString &w : display::findWrites(u"cd5220", 3, speed))
             expected += codepage::encode(w);
     QCOMPARE(line.read(expected.size()), expected);
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
 
     // Input that ends stops the search; with a pause, it goes on alone.
     find.start(program, {QStringLiteral("find"), QStringLiteral("led8")});
@@ -191,11 +204,14 @@ void TestFind::window()
              QStringLiteral("9600"));
     QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
 
-    // KAPAT stops a search; so does choosing another set.
+    // KAPAT stops a search; so does choosing another set. Each new search
+    // starts from a blank display, so its first try is seen to arrive.
+    QVERIFY(till.blank());
     press("Command1");
     QVERIFY(till.shows(2400));
     press("Command4");
     QCOMPARE(status->text(), QStringLiteral("ARAMA DURDURULDU."));
+    QVERIFY(till.blank());
     press("Command1");
     QVERIFY(till.shows(2400));
     sets->setCurrentIndex(sets->findData(QStringLiteral("epson")));
@@ -203,6 +219,7 @@ void TestFind::window()
     sets->setCurrentIndex(sets->findData(QStringLiteral("cd5220")));
     QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled());
     // Past the last speed of the last port that opens, the search ends.
+    QVERIFY(till.blank());
     press("Command1");
     QVERIFY(till.shows(2400));
     press("Command3");
@@ -214,7 +231,7 @@ void TestFind::window()
     QVERIFY(status->toolTip().contains(u"COM10"));
     QVERIFY(!settingsShown);
     till.holder.release();
-    QCOMPARE(till.busyLine.readAll(20), QByteArray());
+    QCOMPARE(till.busyLine.rest(), QByteArray());
 }
 
 QTEST_MAIN(TestFind)

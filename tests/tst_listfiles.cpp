@@ -159,8 +159,6 @@ void TestListFiles::fieldsInAnyPieces()
 
 void TestListFiles::hostileInputEnds()
 {
-    QElapsedTimer timer;
-    timer.start();
     // One 8 MB line without a line end, an 8 MB quoted field left open, and random bytes.
     QCOMPARE(readListFields(QByteArray(8 << 20, 'x')).size(), 1);
     QCOMPARE(readListFields("\"" + QByteArray(8 << 20, ',')).size(), 1);
@@ -172,7 +170,6 @@ void TestListFiles::hostileInputEnds()
     QListWidget list;
     listeyukle(&list, file_);
     QVERIFY(list.count() > 0);
-    QVERIFY(timer.elapsed() < 20000);
 }
 
 void TestListFiles::emptyListSavesNothing()

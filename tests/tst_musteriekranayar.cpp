@@ -122,7 +122,7 @@ void TestMusteriEkranAyar::scanUsesChosenSpeedAndSendsNothing()
     s.speeds->setCurrentIndex(0); // chosen, not saved
     QCOMPARE(answerMessages([&] { s.button("Command2")->click(); }).size(), 1);
     QCOMPARE(s.portEntries(), QStringList{"1"});
-    QCOMPARE(one.readAll(20), QByteArray());
+    QCOMPARE(one.rest(), QByteArray());
     QVERIFY(!QFile::exists(folder.file()) ||
             ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file())
                 .isEmpty());
@@ -204,9 +204,8 @@ void TestMusteriEkranAyar::closeDoesNotSave()
 
 void TestMusteriEkranAyar::portToolTips()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(4, line.slavePath()));
+    LineFixture fixture(4);
+    auto &[line, folder, comm] = fixture;
     Screen s(folder.path());
     QCOMPARE(s.ports->itemData(3, Qt::ToolTipRole).toString(), line.slavePath());
 }

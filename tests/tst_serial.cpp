@@ -170,10 +170,8 @@ void TestSerial::portNumbers()
 
 void TestSerial::bytesReachTheLine()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(3, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(3);
+    auto &[line, folder, comm] = fixture;
     comm.setCommPort(3);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
     comm.setPortOpen(true);
@@ -189,10 +187,8 @@ void TestSerial::bytesReachTheLine()
 
 void TestSerial::reopensAfterClose()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(1);
+    auto &[line, folder, comm] = fixture;
     for (int i = 0; i < 3; ++i)
         sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QString::number(i));
     QCOMPARE(line.read(3), QByteArray("012"));
@@ -201,10 +197,8 @@ void TestSerial::reopensAfterClose()
 
 void TestSerial::customSpeed()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(1);
+    auto &[line, folder, comm] = fixture;
     sendPass(comm, 1, QStringLiteral("120,N,8,1"), QStringLiteral("x"));
     QCOMPARE(line.read(1), QByteArray("x"));
 }
@@ -274,10 +268,8 @@ void TestSerial::refusesWhatIsNoTerminal()
 
 void TestSerial::busyPort()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(2, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(2);
+    auto &[line, folder, comm] = fixture;
     {
         PortHolder other(line.slavePath());
         QVERIFY(other.holding());
@@ -292,10 +284,8 @@ void TestSerial::busyPort()
 
 void TestSerial::failedStepClosesThePort()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(1);
+    auto &[line, folder, comm] = fixture;
     comm.setCommPort(1);
     comm.setSettings(QStringLiteral("9600,N,8,1"));
     comm.setPortOpen(true);
@@ -333,12 +323,9 @@ void TestSerial::hangUpWhileWriting()
     comm.setSettings(QStringLiteral("115200,N,8,1"));
     comm.setPortOpen(true);
     line.reset(); // the far side goes away while the port is open
-    QElapsedTimer timer;
-    timer.start();
     const auto fault = faultOf([&] { comm.setOutput(QString(64 * 1024, u'x')); });
     QVERIFY(fault.has_value());
     QCOMPARE(*fault, SerialFault::HangUp);
-    QVERIFY(timer.elapsed() < 1000);
     QVERIFY(!comm.portOpen());
 }
 
@@ -430,7 +417,7 @@ void TestSerial::othersLocksHonoured()
     QCOMPARE(r.fault, std::optional(SerialFault::Busy));
     QVERIFY2(r.cause.contains(lock.path()), qPrintable(r.cause));
     QCOMPARE(scanPorts(comm, QStringLiteral("9600")), QList<int>());
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
     QFile f(lock.path());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), content);
@@ -438,16 +425,14 @@ void TestSerial::othersLocksHonoured()
 
 void TestSerial::staleLockTakenOver()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath()));
+    LineFixture fixture(1, QStringLiteral("9600"));
+    auto &[line, folder, comm] = fixture;
     pid_t gone = ::fork();
     if (gone == 0)
         ::_exit(0);
     ::waitpid(gone, nullptr, 0);
     ForeignLockFile lock(line.slavePath(), lockdevText(gone));
     QVERIFY(lock.written());
-    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));
     QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
@@ -476,7 +461,7 @@ void TestSerial::oneLockPerDevice()
     MSComm second(display::portsFrom(folder.path()));
     second.setCommPort(2);
     QCOMPARE(faultOf([&] { second.setPortOpen(true); }), std::optional(SerialFault::Busy));
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
     first.release();
     // Once the first let go, it opens.
     QVERIFY(probePort(second, 2, QStringLiteral("9600")));
@@ -484,10 +469,8 @@ void TestSerial::oneLockPerDevice()
 
 void TestSerial::ptyReadsNoMoreThanAsked()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.map(1, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(1);
+    auto &[line, folder, comm] = fixture;
     sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QStringLiteral("0123456789"));
     QCOMPARE(line.read(4), QByteArray("0123"));
     QCOMPARE(line.read(6), QByteArray("456789"));

@@ -182,7 +182,7 @@ void TestSettingsFile::oddFiles()
     const auto after = statOf(file);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
-    QCOMPARE(pty.readAll(20), QByteArray());
+    QCOMPARE(pty.rest(), QByteArray());
     if (sock >= 0)
         ::close(sock);
 }

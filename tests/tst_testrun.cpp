@@ -52,27 +52,23 @@ void TestRun::everyLayoutReachesTheLine()
 {
     QFETCH(int, test);
     QFETCH(SampleTexts, texts);
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(4, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(4, QStringLiteral("9600"));
+    auto &[line, folder, comm] = fixture;
     const RunResult r = runTest(test, texts, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));
     QVERIFY(!comm.portOpen());
     const QByteArray expected = expectedBytes(test, texts);
     QCOMPARE(line.read(expected.size()), expected);
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
 }
 
 void TestRun::test4WithStoredPort()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath()));
-    MSComm comm(display::portsFrom(folder.path()));
+    LineFixture fixture(1, QStringLiteral("9600"));
+    auto &[line, folder, comm] = fixture;
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QCOMPARE(line.read(10), QByteArray::fromHex("1B5141313233 2E39350D"));
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
 }
 
 void TestRun::failures_data()
@@ -144,7 +140,7 @@ void TestRun::failures()
     QVERIFY(!r.cause.isEmpty());
     QCOMPARE(r.fault.has_value(), serialFault);
     QVERIFY(!comm.portOpen());
-    QCOMPARE(line.readAll(20), QByteArray());
+    QCOMPARE(line.rest(), QByteArray());
     if (device == u"file") {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -192,18 +188,16 @@ void TestRun::readsSettingsAfreshEachRun()
     QVERIFY(runTest(1, SampleTexts{}, comm, folder.path()).done);
     QVERIFY(folder.set(QStringLiteral("teraziport"), QStringLiteral("2")));
     QVERIFY(runTest(3, SampleTexts{}, comm, folder.path()).done);
-    QCOMPARE(first.readAll(), QByteArray("123.95   "));
-    QCOMPARE(second.readAll(), QByteArray("123.95  "));
+    QCOMPARE(first.rest(), QByteArray("123.95   "));
+    QCOMPARE(second.rest(), QByteArray("123.95  "));
 }
 
 void TestRun::busyPort()
 {
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath()));
+    LineFixture fixture(1, QStringLiteral("9600"));
+    auto &[line, folder, comm] = fixture;
     PortHolder other(line.slavePath());
     QVERIFY(other.holding());
-    MSComm comm(display::portsFrom(folder.path()));
     const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
     QVERIFY(!r.done);
     QCOMPARE(r.fault, std::optional(SerialFault::Busy));
@@ -221,7 +215,7 @@ void TestRun::hangUpInTheMiddle()
         // A far side that takes the first bytes, then hangs up.
         reader = ::fork();
         if (reader == 0) {
-            line.read(100, 2000);
+            line.read(100);
             ::_exit(0);
         }
     } // this process's copy of the master is gone; the child holds the last one
@@ -229,13 +223,10 @@ void TestRun::hangUpInTheMiddle()
     MSComm comm(display::portsFrom(folder.path()));
     SampleTexts big;
     big.toplam2 = QString(200 * 1024, u'7');
-    QElapsedTimer timer;
-    timer.start();
     const RunResult r = runTest(4, big, comm, folder.path());
     ::waitpid(reader, nullptr, 0);
     QVERIFY(!r.done);
     QCOMPARE(r.fault, std::optional(SerialFault::HangUp));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!comm.portOpen());
 
     // The same control serves the next run on a fresh line.

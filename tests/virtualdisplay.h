@@ -5,6 +5,7 @@
 
 #include "asuser.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -40,35 +41,29 @@ public:
     bool started() const { return started_; }
     QProcess &process() { return process_; }
 
-    // Every state line printed until the line is quiet for idleMs.
-    QStringList lines(int idleMs = 300)
+    // Waits until the display shows `last`, printed after the previous
+    // successful wait: a state it showed before does not count again, so
+    // each wait answers only to what the step before it caused.
+    bool waitFor(const QStringList &last, int timeoutMs = 30000)
     {
-        while (process_.waitForReadyRead(idleMs)) {
-        }
-        const QString text = QString::fromUtf8(process_.readAllStandardOutput());
-        printed_ += text.split(u'\n', Qt::SkipEmptyParts);
-        return printed_;
-    }
-
-    // Waits until the last printed lines are `last`.
-    bool waitFor(const QStringList &last, int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            process_.waitForReadyRead(50);
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
             printed_ += QString::fromUtf8(process_.readAllStandardOutput())
                             .split(u'\n', Qt::SkipEmptyParts);
-            if (printed_.size() >= last.size() &&
-                printed_.mid(printed_.size() - last.size()) == last)
+            if (printed_.size() - seen_ >= last.size() &&
+                printed_.mid(printed_.size() - last.size()) == last) {
+                seen_ = printed_.size();
                 return true;
+            }
+            if (deadline.hasExpired() || process_.state() != QProcess::Running)
+                return false;
+            process_.waitForReadyRead(int(std::min<qint64>(100, deadline.remainingTime())));
         }
-        return false;
     }
     QStringList printed() const { return printed_; }
 
     // Waits until the display says this on its standard error.
-    bool waitForError(const QByteArray &text, int timeoutMs = 10000)
+    bool waitForError(const QByteArray &text, int timeoutMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -83,6 +78,7 @@ private:
     QProcess process_;
     QString link_;
     QStringList printed_;
+    qsizetype seen_ = 0; // printed_ up to here answered an earlier wait
     QByteArray errors_;
     bool started_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 struct SeenMessage {
     bool shown = false;
@@ -66,4 +67,21 @@ inline QList<int> rectOf(const QWidget *w)
 {
     const QRect r = w->geometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// Runs the program's event loop as main() does, until something ends it,
+// and gives its exit code. A loop still running after a generous time is
+// ended and gives nothing, so the caller can say which step never came.
+inline std::optional<int> runEventLoop(int limitMs = 60000)
+{
+    bool stuck = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&stuck] {
+        stuck = true;
+        QCoreApplication::exit(-1);
+    });
+    watchdog.start(limitMs);
+    const int code = QCoreApplication::exec();
+    return stuck ? std::nullopt : std::optional(code);
 }

@@ -15,8 +15,6 @@
 namespace display {
 namespace {
 
-constexpr QByteArrayView kSection = "portlar";
-
 // A relative entry is taken from the settings file's folder.
 QString absoluteDevice(const QByteArray &value, const QString &settingsFile)
 {
@@ -44,7 +42,8 @@ std::map<int, QString> explicitDevices(const QString &settingsFile)
     std::map<int, QString> devices;
     if (!platform::portEntriesApply())
         return devices;
-    for (const auto &[key, value] : ayarmodul::profile::entries(kSection, settingsFile)) {
+    for (const auto &[key, value] :
+         ayarmodul::profile::entries(codepage::encode(ayarmodul::kPortsSection), settingsFile)) {
         const int n = explicitNumber(key);
         if (n == 0 || value.isEmpty() || devices.contains(n))
             continue;

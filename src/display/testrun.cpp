@@ -30,9 +30,8 @@ std::optional<int> parsePortText(const QString &text)
 bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed)
 {
     const QString file = ayarmodul::ayaryolu(settingsFolder);
-    const QString section = QStringLiteral("ayar");
-    return ayarmodul::ayaryaz(section, QStringLiteral("teraziport"), port, file) &&
-           ayarmodul::ayaryaz(section, QStringLiteral("terazihiz"), speed, file);
+    return ayarmodul::ayaryaz(ayarmodul::kLineSection, ayarmodul::kPortKey, port, file) &&
+           ayarmodul::ayaryaz(ayarmodul::kLineSection, ayarmodul::kSpeedKey, speed, file);
 }
 
 void sendSession(MSComm &comm, int port, const QString &speed, const QStringList &writes)
@@ -54,10 +53,9 @@ RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &sett
 {
     using ayarmodul::ayaroku;
     using ayarmodul::ayaryolu;
-    const QString section = QStringLiteral("ayar");
+    using ayarmodul::kLineSection;
 
-    const QString portText =
-        ayaroku(section, QStringLiteral("teraziport"), ayaryolu(settingsFolder));
+    const QString portText = ayaroku(kLineSection, ayarmodul::kPortKey, ayaryolu(settingsFolder));
     const std::optional<int> port = parsePortText(portText);
     if (!port) {
         QString cause;
@@ -72,8 +70,7 @@ RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &sett
     }
     try {
         sendSession(comm, *port,
-                    ayaroku(section, QStringLiteral("terazihiz"), ayaryolu(settingsFolder)),
-                    writes);
+                    ayaroku(kLineSection, ayarmodul::kSpeedKey, ayaryolu(settingsFolder)), writes);
     } catch (const SerialError &e) {
         return {false, e.fault(), e.message()};
     }

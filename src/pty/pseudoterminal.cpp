@@ -80,6 +80,45 @@ QByteArray PseudoTerminal::readAll(int idleMs)
     return read(std::numeric_limits<qsizetype>::max(), idleMs);
 }
 
+QByteArray PseudoTerminal::rest(int timeoutMs)
+{
+    static constexpr QByteArrayView kMarker = "\x1D#END OF WHAT WAS SENT#\x1D";
+    const QByteArray failed = QByteArrayLiteral("<no end marker>");
+    int fd = slave_;
+    int own = -1;
+    if (fd < 0)
+        fd = own = ::open(slavePath_.toLocal8Bit().constData(),
+                          O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master_ < 0 || fd < 0)
+        return failed;
+    // Never block here: a line whose output is stopped cannot carry it.
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t written = ::write(fd, kMarker.data(), std::size_t(kMarker.size()));
+    ::fcntl(fd, F_SETFL, flags);
+    if (own >= 0)
+        ::close(own);
+    if (written != kMarker.size())
+        return failed;
+
+    QByteArray out;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!out.endsWith(kMarker)) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime()))) <= 0)
+            return out + failed;
+        char buf[4096];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return out + failed;
+        out.append(buf, n);
+    }
+    out.chop(kMarker.size());
+    return out;
+}
+
 void PseudoTerminal::stopOutput(bool stop)
 {
     if (slave_ >= 0)

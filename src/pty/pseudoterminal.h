@@ -21,9 +21,15 @@ public:
     QString error() const { return error_; }
 
     // Reads until `count` bytes arrived or nothing more came for idleMs.
-    QByteArray read(qsizetype count, int idleMs = 1000);
+    QByteArray read(qsizetype count, int idleMs = 30000);
     // Reads whatever arrives until the line is quiet for idleMs.
     QByteArray readAll(int idleMs = 100);
+    // Everything senders wrote that has not been read yet, and nothing that
+    // comes later: a marker sent through the slave side arrives after every
+    // byte written before it, so this waits for the marker, not for quiet.
+    // On a line that cannot carry the marker the result ends in
+    // "<no end marker>".
+    QByteArray rest(int timeoutMs = 30000);
 
     // Stops or restarts the line's output as a flow-control stop would: a
     // sender's bytes then wait in the queue.

@@ -37,11 +37,6 @@ constexpr const char *kFocusOrder[] = {"vkCommand1", "Command1", "teraziport", "
 
 constexpr const char *kSpeeds[] = {"120",   "2400",  "4800",  "9600",
                                    "19200", "38400", "57600", "115200"};
-constexpr int kPortCount = 36;
-
-const QString kAyar = QStringLiteral("ayar");
-const QString kPortKey = QStringLiteral("teraziport");
-const QString kSpeedKey = QStringLiteral("terazihiz");
 
 // Setting a select-only list's text chooses the entry with that text; a text
 // that is no entry leaves nothing chosen.
@@ -66,7 +61,7 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     teraziport_ = control<QComboBox>(c, "teraziport");
     terazihiz_ = control<QComboBox>(c, "terazihiz");
     port_ = control<QLabel>(c, "port");
-    for (int n = 1; n <= kPortCount; ++n)
+    for (int n = 1; n <= ayarmodul::kHighestPort; ++n)
         teraziport_->addItem(QString::number(n));
     for (const char *speed : kSpeeds)
         terazihiz_->addItem(QString::fromLatin1(speed));
@@ -87,10 +82,10 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
 
 void MusteriEkranAyar::load()
 {
-    setListText(teraziport_,
-                ayarmodul::ayaroku(kAyar, kPortKey, ayarmodul::ayaryolu(settingsFolder_)));
-    setListText(terazihiz_,
-                ayarmodul::ayaroku(kAyar, kSpeedKey, ayarmodul::ayaryolu(settingsFolder_)));
+    setListText(teraziport_, ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kPortKey,
+                                                ayarmodul::ayaryolu(settingsFolder_)));
+    setListText(terazihiz_, ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey,
+                                               ayarmodul::ayaryolu(settingsFolder_)));
 }
 
 void MusteriEkranAyar::command2Click()

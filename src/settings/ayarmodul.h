@@ -8,6 +8,15 @@ namespace ayarmodul {
 
 inline constexpr int kOkumaTamponu = 255; // a value reads back cut to 254 characters
 
+// Where the display's line is stored: its port number and speed in the
+// section "ayar"; on Linux, devices behind port numbers in "portlar".
+inline const QString kLineSection = QStringLiteral("ayar");
+inline const QString kPortKey = QStringLiteral("teraziport");
+inline const QString kSpeedKey = QStringLiteral("terazihiz");
+inline const QString kPortsSection = QStringLiteral("portlar");
+// The highest port number the settings window offers.
+inline constexpr int kHighestPort = 36;
+
 // The folder of the running executable, without a trailing separator.
 QString programKlasoru();
 
