@@ -1,5 +1,5 @@
 // Draws the windows off screen and saves them as PNG files into the folder
-// given as the first argument, for the README.
+// given as the first argument, for the README and docs/.
 #include "display/layouts.h"
 #include "displaywindow.h"
 #include "screens/anamenu.h"

@@ -37,6 +37,11 @@ prefix = os.path.join(work, "prefix")
 env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
 failures = []
 
+# The test programs that build for Windows (tests/CMakeLists.txt): each must
+# be there and run at least one test.
+EXPECTED_TESTS = ["tst_cli", "tst_codepage", "tst_commandsets", "tst_layouts", "tst_listfiles",
+                  "tst_profile", "tst_windowtables"]
+
 
 def run(args, timeout=600, **kw):
     return subprocess.run(args, env=env, timeout=timeout, capture_output=True, **kw)
@@ -80,9 +85,16 @@ def start_display():
 
 def test_programs():
     tests = os.path.join(build, "tests")
-    for name in sorted(os.listdir(tests)):
+    found = sorted(name for name in os.listdir(tests)
+                   if os.path.isfile(os.path.join(tests, name, name + ".exe")))
+    for name in sorted(set(found) - set(EXPECTED_TESTS)):
+        failures.append(f"{name}: built but not in the runner's list")
+        print(f"FAIL {name}: built for Windows but not in the runner's list")
+    for name in EXPECTED_TESTS:
         exe = os.path.join(tests, name, name + ".exe")
         if not os.path.isfile(exe):
+            failures.append(f"{name}: not built")
+            print(f"FAIL {name}: {exe} is missing")
             continue
         result = os.path.join(work, name + ".xml")
         try:
@@ -104,11 +116,14 @@ def test_programs():
             msg = (node.get("message") or node.text or "").strip()
             failures.append(f"{name}::{c.get('name')}: {msg}")
             print(f"FAIL {name}::{c.get('name')}: {msg}")
+        passed = len(cases) - len(bad) - len(skipped)
         if proc.returncode != 0 and not bad:
             failures.append(f"{name}: exit {proc.returncode}")
-        print(f"{'ok  ' if not bad and proc.returncode == 0 else 'FAIL'} {name}: "
-              f"{len(cases) - len(bad) - len(skipped)} passed, {len(bad)} failed, "
-              f"{len(skipped)} skipped")
+        # initTestCase and cleanupTestCase are cases too: a program needs more.
+        if passed <= 2:
+            failures.append(f"{name}: ran no test")
+        print(f"{'ok  ' if not bad and proc.returncode == 0 and passed > 2 else 'FAIL'} {name}: "
+              f"{passed} passed, {len(bad)} failed, {len(skipped)} skipped")
 
 
 def read_exactly(fd, count, timeout=30):
@@ -160,20 +175,31 @@ def end_to_end():
         "utc:iki-satir": b"\x1f\x10\x00ULKER KEK 3,65 TL.  \x10\x14TOPLAM : 12,95 TL.  ",
         "led8:lamba-3": bytes.fromhex("1B7333"),
     }
+    def rest():
+        """What the line carried and was not read yet, and nothing later: a
+        marker written on the far side follows every byte sent before it."""
+        marker = b"\x1d#END OF WHAT WAS SENT#\x1d"
+        os.write(slave, marker)
+        data = b""
+        while not data.endswith(marker):
+            more = read_exactly(master, 1, timeout=30)
+            if not more:
+                return data + b"<no end marker>"
+            data += more
+        return data[:-len(marker)]
+
     for test, want in expected.items():
         proc = run([wine, exe, "send", test], timeout=120)
-        got = read_exactly(master, len(want), timeout=10)
+        got = rest()
         check(f"send {test}", proc.returncode == 0 and got == want,
               f"exit {proc.returncode}, {proc.stderr.decode(errors='replace').strip()}, "
               f"line got {got.hex(' ')}")
-        # Nothing more than the message.
-        extra = read_exactly(master, 1, timeout=0.3)
-        check(f"send {test} sends nothing more", extra == b"", extra.hex(" "))
     proc = run([wine, exe, "scan"], timeout=300)
     out = proc.stdout.decode(errors="replace").replace("\r", "")
     check("scan lists port 3", proc.returncode == 0 and "3 COM3\n" in out,
           f"exit {proc.returncode}, output {out!r}")
-    check("scan sends nothing", read_exactly(master, 1, timeout=0.3) == b"")
+    sent = rest()
+    check("scan sends nothing", sent == b"", sent.hex(" "))
     os.close(master)
     os.close(slave)
 
