@@ -130,11 +130,9 @@ void TestFaults::stalledLine()
     QFETCH(int, speed);
     QFETCH(int, test);
     QFETCH(int, length);
-    PseudoTerminal line;
+    LineFixture fixture(1, QString::number(speed));
+    auto &[line, folder, comm] = fixture;
     line.stopOutput(true); // the line takes no byte from the start
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath(), QString::number(speed)));
-    MSComm comm(display::portsFrom(folder.path()));
     SampleTexts texts;
     texts.toplam2 = QString(length, u'8');
     qint64 bytes = 0;

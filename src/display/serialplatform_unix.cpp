@@ -1,6 +1,7 @@
 #include "serialplatform.h"
 
-#include <QDeadlineTimer>
+#include "queuewait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,6 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 // Linux: devices by path, UUCP lock files, the terminal's output queue.
@@ -165,25 +165,16 @@ DrainResult drain(PortHandle handle, int idleMs)
     const int fd = handle;
     // tcdrain has no time-out, so wait for the driver's queue to empty first
     // and call it only for the last few bytes in the transmitter.
-    QDeadlineTimer idle(idleMs);
-    int last = -1;
-    for (;;) {
-        int pending = 0;
-        if (::ioctl(fd, TIOCOUTQ, &pending) != 0)
-            return DrainResult::HungUp;
-        if (pending == 0)
-            break;
-        if (last < 0 || pending < last) {
-            last = pending;
-            idle.setRemainingTime(idleMs);
-        } else if (idle.hasExpired()) {
-            return DrainResult::TimedOut;
-        }
-        if (hungUp(handle))
-            return DrainResult::HungUp;
-        const timespec pause{0, 500'000};
-        ::nanosleep(&pause, nullptr);
-    }
+    const DrainResult queue = waitWhileQueued(
+        [fd] {
+            int pending = 0;
+            if (::ioctl(fd, TIOCOUTQ, &pending) != 0 || (pending > 0 && hungUp(fd)))
+                return qint64(-1);
+            return qint64(pending);
+        },
+        idleMs);
+    if (queue != DrainResult::Done)
+        return queue;
     return ::tcdrain(fd) == 0 || errno == EINTR ? DrainResult::Done : DrainResult::HungUp;
 }
 

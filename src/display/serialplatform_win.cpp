@@ -1,8 +1,8 @@
 #include "serialplatform.h"
 
-#include <QDeadlineTimer>
+#include "queuewait.h"
+
 #include <QSerialPortInfo>
-#include <QThread>
 
 #include <windows.h>
 
@@ -47,22 +47,9 @@ DrainResult drain(PortHandle handle, int idleMs)
 {
     // FlushFileBuffers has no time-out: wait for the driver's queue to empty
     // while it keeps moving, and flush only the last bytes in the transmitter.
-    QDeadlineTimer idle(idleMs);
-    qint64 last = -1;
-    for (;;) {
-        const qint64 pending = outQueue(handle);
-        if (pending < 0)
-            return DrainResult::HungUp;
-        if (pending == 0)
-            break;
-        if (last < 0 || pending < last) {
-            last = pending;
-            idle.setRemainingTime(idleMs);
-        } else if (idle.hasExpired()) {
-            return DrainResult::TimedOut;
-        }
-        QThread::usleep(500);
-    }
+    const DrainResult queue = waitWhileQueued([handle] { return outQueue(handle); }, idleMs);
+    if (queue != DrainResult::Done)
+        return queue;
     return FlushFileBuffers(handle) ? DrainResult::Done : DrainResult::HungUp;
 }
 
