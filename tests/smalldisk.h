@@ -2,7 +2,7 @@
 
 // A small file system of this test's own that can be filled to the last
 // block: a tmpfs mounted in a private mount namespace. Needs root; without it
-// the tests that use it skip and say why.
+// the tests that use it fail and say why.
 
 #include <QDir>
 #include <QFile>

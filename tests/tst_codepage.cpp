@@ -3,6 +3,29 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// The system's own reading of one byte of Windows-1254: Windows' code page
+// tables there (Qt is built without ICU), ICU's elsewhere. U+FFFD where the
+// byte is unassigned, or where this system cannot tell.
+QString systemDecode(char byte)
+{
+#ifdef Q_OS_WIN
+    wchar_t out[2] = {};
+    const int n = MultiByteToWideChar(1254, MB_ERR_INVALID_CHARS, &byte, 1, out, 2);
+    return n == 1 ? QString::fromWCharArray(out, 1) : QStringLiteral("\uFFFD");
+#else
+    QStringDecoder system("windows-1254");
+    return system.isValid() ? system.decode(QByteArrayView(&byte, 1)) : QStringLiteral("\uFFFD");
+#endif
+}
+
+} // namespace
+
 class TestCodepage : public QObject {
     Q_OBJECT
 private slots:
@@ -31,17 +54,16 @@ void TestCodepage::everyByteRoundTrips()
 
 void TestCodepage::agreesWithSystemCodec()
 {
-    QStringDecoder system("windows-1254");
-    if (!system.isValid())
-        QSKIP("this Qt has no Windows-1254 codec to compare with");
+    int compared = 0;
     for (int b = 0x20; b < 256; ++b) {
-        const QByteArray one(1, char(b));
-        const QString ours = codepage::decode(one);
-        const QString theirs = system.decode(one);
+        const QString theirs = systemDecode(char(b));
         if (theirs == QStringLiteral("\uFFFD"))
             continue; // unassigned in the code page
-        QCOMPARE(ours, theirs);
+        QCOMPARE(codepage::decode(QByteArray(1, char(b))), theirs);
+        ++compared;
     }
+    // The code page assigns all but a handful of these bytes.
+    QVERIFY2(compared > 200, "the system has no Windows-1254 tables to compare with");
 }
 
 void TestCodepage::missingCharactersBecomeQuestionMarks()

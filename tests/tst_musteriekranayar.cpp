@@ -164,7 +164,7 @@ void TestMusteriEkranAyar::saveThatCannotWriteKeepsScreenOpen()
     if (fullDisk) {
         disk.emplace();
         if (!disk->ready())
-            QSKIP(qPrintable(disk->reason()));
+            QFAIL(qPrintable(disk->reason()));
         where = disk->path();
         QFile f(ayarmodul::ayaryolu(where));
         QVERIFY(f.open(QIODevice::WriteOnly));

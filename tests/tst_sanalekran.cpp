@@ -208,7 +208,7 @@ void TestSanalekran::configureOnFullDisk()
 {
     SmallDisk disk;
     if (!disk.ready())
-        QSKIP(qPrintable(disk.reason()));
+        QFAIL(qPrintable(disk.reason()));
     const QString file = ayarmodul::ayaryolu(disk.path());
     const QByteArray before = "; notes\r\n[ekran]\r\nmodel=led8\r\n";
     {

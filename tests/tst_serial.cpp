@@ -230,7 +230,7 @@ void TestSerial::refusesWhatIsNoTerminal()
     const QString path = kind.startsWith(u'/') ? kind : folder.path() + u'/' + name;
     const QByteArray content("keep me");
     if (kind.startsWith(u'/') && !QFileInfo::exists(kind))
-        QSKIP("no such device on this machine");
+        QFAIL("no such device on this machine");
     if (kind == u"link")
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
     if (kind == u"file") {

@@ -100,7 +100,7 @@ void TestSettingsFile::fullDisk()
     QFETCH(bool, byMember);
     SmallDisk disk;
     if (!disk.ready())
-        QSKIP(qPrintable(disk.reason()));
+        QFAIL(qPrintable(disk.reason()));
     const QString file = ayarmodul::ayaryolu(disk.path());
     if (existing) {
         QVERIFY(writeBytes(file, kContent));
@@ -224,7 +224,7 @@ void TestSettingsFile::sizeCap()
 void TestSettingsFile::ownerGroupAndModeKept()
 {
     if (::geteuid() != 0)
-        QSKIP("giving a file to another owner needs root");
+        QFAIL("giving a file to another owner needs root: run the tests as root");
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     QVERIFY(::chown(folder.constData(), 0, dialout()) == 0);

@@ -122,7 +122,12 @@ def test_programs():
         # initTestCase and cleanupTestCase are cases too: a program needs more.
         if passed <= 2:
             failures.append(f"{name}: ran no test")
-        print(f"{'ok  ' if not bad and proc.returncode == 0 and passed > 2 else 'FAIL'} {name}: "
+        # A check that cannot run here is a failure, not a pass.
+        for c in skipped:
+            node = c.find("skipped")
+            failures.append(f"{name}::{c.get('name')}: skipped: {node.get('message') or ''}")
+        ok = not bad and not skipped and proc.returncode == 0 and passed > 2
+        print(f"{'ok  ' if ok else 'FAIL'} {name}: "
               f"{passed} passed, {len(bad)} failed, {len(skipped)} skipped")
 
 
