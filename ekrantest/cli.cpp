@@ -158,12 +158,12 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
                     .arg(*o.pause)};
     }
     display::MSComm comm(display::portsFrom(settingsFolder));
-    display::DisplayFinder finder(form, comm);
+    display::DisplayFinder finder(form);
     const auto skipped = [&out](int, display::SerialFault, const QString &cause) {
         out << "skipped " << cause << '\n';
         out.flush();
     };
-    while (const std::optional<display::FindTry> t = finder.next(skipped)) {
+    while (const std::optional<display::FindTry> t = finder.next(comm, skipped)) {
         out << "COM" << t->port << " at " << t->speed << " baud: sent. Does the display show COM"
             << t->port << " and " << t->speed << " BAUD? y: yes, Enter: next, q: stop\n";
         out.flush();
@@ -252,7 +252,13 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const QString speed = o.speed.value_or(
                 ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));
             display::MSComm comm(display::portsFrom(settingsFolder));
-            const QList<int> found = display::scanPorts(comm, speed);
+            // A port that is there but would not open is named with its
+            // cause, so the user knows what to do about it.
+            const QList<int> found =
+                display::scanPorts(comm, speed, [&err](int, const display::ProbeResult &r) {
+                    if (r.refused)
+                        err << "ekrantest: cannot open " << r.cause << '\n';
+                });
             for (int n : found)
                 out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder))
                     << '\n';

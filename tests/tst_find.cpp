@@ -181,8 +181,10 @@ void TestFind::window()
     w.show();
     auto *sets = w.findChild<QComboBox *>(QStringLiteral("setler"));
     sets->setCurrentIndex(sets->findData(QStringLiteral("cd5220")));
+    // A try runs beside the window: wait until it has ended.
     auto press = [&w](const char *name) {
         w.findChild<QPushButton *>(QString::fromLatin1(name))->click();
+        QVERIFY(QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 30000));
     };
     auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
 
@@ -190,7 +192,10 @@ void TestFind::window()
     QVERIFY2(till.shows(2400), qPrintable(till.display.printed().join(u'\n')));
     QCOMPARE(status->text(), QStringLiteral("COM3, 2400 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?\n"
                                             "ATLANAN: COM2 KULLANIMDA; 1 PORT YOK"));
-    QVERIFY(status->toolTip().contains(u"in use by another program"));
+    // The causes in full, in the operator's language, with the device.
+    QVERIFY2(status->toolTip().contains(QStringLiteral("COM2 (%1): BAŞKA BİR PROGRAM KULLANIYOR")
+                                            .arg(till.busyLine.slavePath())),
+             qPrintable(status->toolTip()));
     press("Command3"); // SONRAKİ
     QVERIFY2(till.shows(9600), qPrintable(till.display.printed().join(u'\n')));
     const QList<SeenMessage> seen = answerMessages([&] { press("Command2"); }); // GÖRÜNDÜ
@@ -227,7 +232,8 @@ void TestFind::window()
     press("Command3");
     QVERIFY(till.shows(19200));
     press("Command3");
-    QCOMPARE(status->text(), QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ."));
+    QCOMPARE(status->text(), QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ.\n"
+                                            "ATLANAN: COM2 KULLANIMDA; 8 PORT YOK"));
     QVERIFY(status->toolTip().contains(u"COM10"));
     QVERIFY(!settingsShown);
     till.holder.release();

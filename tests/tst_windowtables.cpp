@@ -173,6 +173,10 @@ void TestWindowTables::ayarGeometry_data()
     QTest::newRow("vkCommand1") << "vkCommand1" << QList<int>{8, 104, 129, 69};
     QTest::newRow("Command1") << "Command1" << QList<int>{144, 104, 185, 69};
     QTest::newRow("port") << "port" << QList<int>{264, 16, 57, 25};
+    // The band below for a running scan and the ports that would not open.
+    QTest::newRow("ProgressBar1") << "ProgressBar1" << QList<int>{8, 180, 233, 25};
+    QTest::newRow("Command3") << "Command3" << QList<int>{248, 180, 81, 25};
+    QTest::newRow("durum") << "durum" << QList<int>{8, 212, 321, 57};
 }
 
 void TestWindowTables::ayarGeometry()
@@ -181,7 +185,7 @@ void TestWindowTables::ayarGeometry()
     QFETCH(QList<int>, rect);
     SettingsFolder folder;
     Screen s(folder.path());
-    QCOMPARE(s.w->size(), QSize(340, 183));
+    QCOMPARE(s.w->size(), QSize(340, 276));
     QCOMPARE(rectOf(s.w->findChild<QWidget *>(name)), rect);
 }
 
@@ -195,6 +199,9 @@ void TestWindowTables::ayarLooksAndEntries()
     QCOMPARE(s.button("Command2")->text(), QStringLiteral("COM PORT TARA"));
     QCOMPARE(s.button("Command1")->text(), QStringLiteral("KAYDET  "));
     QCOMPARE(s.button("vkCommand1")->text(), QStringLiteral("KAPAT"));
+    // The stop button has a name of its own and waits for a scan.
+    QCOMPARE(s.button("Command3")->text(), QStringLiteral("DURDUR"));
+    QVERIFY(!s.button("Command3")->isEnabled());
     QVERIFY(s.button("vkCommand1")->styleSheet().contains(QStringLiteral("rgb(255, 128, 128)")));
     QVERIFY(s.button("Command1")->styleSheet().contains(QStringLiteral("rgb(128, 255, 128)")));
     QCOMPARE(s.button("Command1")->font().pointSizeF(), 24.0);

@@ -3,6 +3,8 @@
 // Helpers for the window tests: answering modal message boxes, and reading a
 // window's geometry and focus order.
 
+#include "display/lineworker.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -22,7 +24,8 @@ struct SeenMessage {
 };
 
 // Runs the action and presses OK on every message box it shows, recording
-// the boxes in order.
+// the boxes in order. A line operation the action starts runs beside the
+// window: the wait goes on until it has ended and its end has been told.
 inline QList<SeenMessage> answerMessages(const std::function<void()> &action)
 {
     QList<SeenMessage> seen;
@@ -44,6 +47,8 @@ inline QList<SeenMessage> answerMessages(const std::function<void()> &action)
     });
     poll.start();
     action();
+    if (!QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 60000))
+        qWarning("a line operation did not end");
     poll.stop();
     return seen;
 }

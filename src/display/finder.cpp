@@ -3,6 +3,8 @@
 #include "commandsets.h"
 #include "testrun.h"
 
+#include <algorithm>
+
 namespace display {
 
 QStringList findForms()
@@ -33,9 +35,17 @@ QStringList findWrites(QStringView form, int port, int speed)
     return {setTestWrite(*clear->test, texts), setTestWrite(*lines->test, texts)};
 }
 
-DisplayFinder::DisplayFinder(const QString &form, MSComm &comm) : form_(form), comm_(comm) {}
+DisplayFinder::DisplayFinder(const QString &form) : form_(form) {}
 
-std::optional<FindTry> DisplayFinder::next(const Skipped &skipped)
+int DisplayFinder::position() const
+{
+    if (port_ < kScanFirst)
+        return 0;
+    const int before = (port_ - kScanFirst) * int(kFindSpeeds.size());
+    return std::min(kFindTries, before + int(std::min(speed_ + 1, kFindSpeeds.size())));
+}
+
+std::optional<FindTry> DisplayFinder::next(MSComm &comm, const Skipped &skipped, const Going &going)
 {
     for (;;) {
         if (++speed_ >= kFindSpeeds.size()) {
@@ -45,9 +55,20 @@ std::optional<FindTry> DisplayFinder::next(const Skipped &skipped)
         if (port_ > kScanLast)
             return std::nullopt;
         const FindTry attempt{port_, kFindSpeeds[speed_]};
+        if (going && !going(attempt)) {
+            // Asked again, the same try comes first.
+            if (speed_ == 0) {
+                speed_ = kFindSpeeds.size();
+                --port_;
+            } else {
+                --speed_;
+            }
+            return std::nullopt;
+        }
         try {
-            sendSession(comm_, attempt.port, QString::number(attempt.speed),
+            sendSession(comm, attempt.port, QString::number(attempt.speed),
                         findWrites(form_, attempt.port, attempt.speed));
+            ++sent_;
             return attempt;
         } catch (const SerialError &e) {
             // The control has closed the port; the other speeds are left out too.

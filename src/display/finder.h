@@ -17,6 +17,8 @@
 namespace display {
 
 inline constexpr std::array<int, 3> kFindSpeeds = {2400, 9600, 19200};
+// Every port and speed: the length of a whole search.
+inline constexpr int kFindTries = (kScanLast - kScanFirst + 1) * int(kFindSpeeds.size());
 
 // The forms a try can take: "cift" (the double-line test's layout) and every
 // command set.
@@ -32,23 +34,34 @@ struct FindTry {
     int speed = 0;
 };
 
+// The search's place among the ports and speeds. It holds no port: each call
+// of next() is handed the control to send with, so the tries can be made on
+// whichever thread owns the control.
 class DisplayFinder {
 public:
     // Called for each port left out, with the cause.
     using Skipped = std::function<void(int port, SerialFault fault, const QString &cause)>;
+    // Called before each try is sent; false ends the search there.
+    using Going = std::function<bool(const FindTry &next)>;
 
-    DisplayFinder(const QString &form, MSComm &comm);
+    explicit DisplayFinder(const QString &form);
 
     // Sends the next try and returns it; nullopt once every port among 1 to
-    // 10 and every speed was tried. A port that does not open or fails while
-    // sending is left out with its cause, and nothing more goes to it.
-    std::optional<FindTry> next(const Skipped &skipped);
+    // 10 and every speed was tried, or when going said no. A port that does
+    // not open or fails while sending is left out with its cause, and nothing
+    // more goes to it.
+    std::optional<FindTry> next(MSComm &comm, const Skipped &skipped, const Going &going = {});
+
+    // How many of the kFindTries are behind, sent or left out.
+    int position() const;
+    // Whether any try reached a port in this search.
+    bool sentAny() const { return sent_ > 0; }
 
 private:
     QString form_;
-    MSComm &comm_;
     int port_ = kScanFirst - 1; // before the first try
     std::size_t speed_ = kFindSpeeds.size();
+    int sent_ = 0;
 };
 
 } // namespace display

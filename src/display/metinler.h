@@ -23,6 +23,8 @@ inline const QString kKayitEdilemediText =
 // The command-set window's find step.
 inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");
 inline const QString kBulunamadiText = QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ.");
+inline const QString kDenenemediText =
+    QStringLiteral("EKRAN BULUNAMADI: HİÇBİR PORT AÇILAMADI, HİÇBİR DENEME YAPILAMADI.");
 inline const QString kKaydedildiText = QStringLiteral("%1, %2 BAUD KAYDEDİLDİ.");
 inline const QString kDurdurulduText = QStringLiteral("ARAMA DURDURULDU.");
 inline const QString kAtlananText = QStringLiteral("ATLANAN: %1");
@@ -30,6 +32,38 @@ inline const QString kKullanimdaText = QStringLiteral("KULLANIMDA");
 inline const QString kIzinYokText = QStringLiteral("İZİN YOK");
 inline const QString kHataText = QStringLiteral("HATA");
 inline const QString kPortYokText = QStringLiteral("%1 PORT YOK");
+
+// While a line operation runs: what it does, and a press refused meanwhile.
+inline const QString kGonderiliyorText = QStringLiteral("%1 GÖNDERİLİYOR...");
+inline const QString kDeneniyorText = QStringLiteral("COM%1 DENENİYOR...");
+inline const QString kHizDeneniyorText = QStringLiteral("COM%1, %2 BAUD DENENİYOR...");
+inline const QString kIslemSuruyorText =
+    QStringLiteral("BİR PORT İŞLEMİ SÜRÜYOR; BİTMESİNİ BEKLEYİN.");
+inline const QString kTaramaDurdurulduText = QStringLiteral("TARAMA DURDURULDU.");
+// Ports that are there but would not open, after a scan.
+inline const QString kAcilamayanText = QStringLiteral("AÇILAMAYAN: %1");
+
+// Why a port could not be used, in full; a cause the operator can remedy
+// says how.
+inline QString neden(display::SerialFault fault)
+{
+    using F = display::SerialFault;
+    switch (fault) {
+    case F::BadPort: return QStringLiteral("GEÇERSİZ PORT NUMARASI");
+    case F::BadSettings: return QStringLiteral("HIZ VEYA HAT AYARI KABUL EDİLMEDİ");
+    case F::NoDevice: return QStringLiteral("PORT YOK");
+    case F::NotSerialLine: return QStringLiteral("SERİ PORT DEĞİL");
+    case F::PermissionDenied:
+        return QStringLiteral(
+            "ERİŞİM İZNİ YOK: KULLANICINIZI dialout GRUBUNA EKLEYİN, OTURUMU KAPATIP AÇIN");
+    case F::Busy: return QStringLiteral("BAŞKA BİR PROGRAM KULLANIYOR");
+    case F::OpenFailed: return QStringLiteral("AÇILAMADI");
+    case F::WriteFailed: return QStringLiteral("YAZILAMADI");
+    case F::HangUp: return QStringLiteral("HAT KAPANDI");
+    case F::Stalled: return QStringLiteral("HAT BAYT ALMIYOR");
+    }
+    return QStringLiteral("HATA");
+}
 
 // A skipped port's cause in a word or two, for a status line.
 inline QString kisaNeden(display::SerialFault fault)

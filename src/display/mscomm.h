@@ -20,7 +20,7 @@ using PortResolver = std::function<QString(int number)>;
 // open control closes its port.
 class MSComm {
 public:
-    explicit MSComm(PortResolver resolve, std::unique_ptr<SerialLine> line = makeSerialPortLine());
+    explicit MSComm(PortResolver resolve, std::unique_ptr<SerialLine> line = makeSerialLine());
     ~MSComm();
     MSComm(const MSComm &) = delete;
     MSComm &operator=(const MSComm &) = delete;

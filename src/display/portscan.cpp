@@ -4,22 +4,32 @@
 
 namespace display {
 
-bool probePort(MSComm &comm, int number, const QString &speed)
+ProbeResult probe(MSComm &comm, int number, const QString &speed)
 {
     try {
         sendSession(comm, number, speed, {});
-        return true;
-    } catch (const SerialError &) {
-        return false;
+        return {true, false, std::nullopt, {}};
+    } catch (const SerialError &e) {
+        const bool refused = !comm.device().isEmpty() && e.fault() != SerialFault::NoDevice &&
+                             e.fault() != SerialFault::NotSerialLine;
+        return {false, refused, e.fault(), e.message()};
     }
 }
 
-QList<int> scanPorts(MSComm &comm, const QString &speed)
+bool probePort(MSComm &comm, int number, const QString &speed)
+{
+    return probe(comm, number, speed).opened;
+}
+
+QList<int> scanPorts(MSComm &comm, const QString &speed, const Refused &refused)
 {
     QList<int> found;
     for (int n = kScanFirst; n <= kScanLast; ++n) {
-        if (probePort(comm, n, speed))
+        const ProbeResult r = probe(comm, n, speed);
+        if (r.opened)
             found.append(n);
+        else if (refused)
+            refused(n, r);
     }
     return found;
 }

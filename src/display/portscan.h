@@ -5,16 +5,33 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace display {
 
 inline constexpr int kScanFirst = 1;
 inline constexpr int kScanLast = 10;
 
+struct ProbeResult {
+    bool opened = false;
+    // A device is there but would not open (held by another program, not
+    // allowed, refusing the settings), rather than nothing at that number or
+    // a speed refused before any device was looked at.
+    bool refused = false;
+    std::optional<SerialFault> fault; // why it did not open
+    QString cause;                    // the same in words, with the port's name
+};
+
 // Whether the port opens at that speed: port number, line settings, open,
 // close; nothing is sent.
+ProbeResult probe(MSComm &comm, int number, const QString &speed);
 bool probePort(MSComm &comm, int number, const QString &speed);
 
+// Called for each port of a scan that did not open.
+using Refused = std::function<void(int port, const ProbeResult &result)>;
+
 // The ports among 1 to 10 that open at that speed, ascending.
-QList<int> scanPorts(MSComm &comm, const QString &speed);
+QList<int> scanPorts(MSComm &comm, const QString &speed, const Refused &refused = {});
 
 } // namespace display

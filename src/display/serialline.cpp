@@ -3,6 +3,7 @@
 #include "serialplatform.h"
 
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QSerialPort>
 
 namespace display {
@@ -99,6 +100,29 @@ private:
 std::unique_ptr<SerialLine> makeSerialPortLine()
 {
     return std::make_unique<SerialPortLine>();
+}
+
+namespace {
+
+QMutex factoryLock;
+SerialLineFactory lineFactory;
+
+} // namespace
+
+void setSerialLineFactory(SerialLineFactory factory)
+{
+    const QMutexLocker lock(&factoryLock);
+    lineFactory = std::move(factory);
+}
+
+std::unique_ptr<SerialLine> makeSerialLine()
+{
+    SerialLineFactory factory;
+    {
+        const QMutexLocker lock(&factoryLock);
+        factory = lineFactory;
+    }
+    return factory ? factory() : makeSerialPortLine();
 }
 
 } // namespace display

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace display {
@@ -42,6 +43,14 @@ public:
     virtual QString errorText() const = 0;
 };
 
+// A real port.
 std::unique_ptr<SerialLine> makeSerialPortLine();
+
+// What every new serial control is given: a real port, unless a benchmark or
+// a test has put in a line of its own (one that is as slow as a real wire,
+// say). An empty factory puts the real port back. Any thread.
+using SerialLineFactory = std::function<std::unique_ptr<SerialLine>()>;
+void setSerialLineFactory(SerialLineFactory factory);
+std::unique_ptr<SerialLine> makeSerialLine();
 
 } // namespace display

@@ -9,8 +9,11 @@
 #include "palette.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 namespace screens {
 namespace {
@@ -44,6 +47,8 @@ constexpr Control kControls[] = {
     {"musteriekrani11", Kind::Button, "8 Lİ EKRANI 10", 6240, 4320, 1215, 435, kLightPink, kNarrowBoldItalic, kFrame},
     // Beyond the eleven tests, in the frame's free lower left.
     {"Command3", Kind::Button, "KOMUT SETLERİ", 120, 4080, 2295, 555, kLightYellow, kArialBold, kFrame},
+    // What a running test does, or why a press was refused.
+    {"durum", Kind::Label, "", 2520, 4080, 3615, 555, 0, kTahoma, kFrame},
     {"vkCommand1", Kind::Button, "KAPAT", 0, 4920, 1215, 1035, kLightRed, kArialBold},
     {"Command2", Kind::Button, "MÜŞTERİ EKRAN AYARLARI", 1320, 4920, 6255, 1035, kLightGreen, kArialBold},
 };
@@ -69,12 +74,13 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
     musteriakrani_ = control<QLineEdit>(c, "musteriakrani");
     toplam_ = control<QLineEdit>(c, "toplam");
     toplam2_ = control<QLineEdit>(c, "toplam2");
+    durum_ = control<QLabel>(c, "durum");
 
     // musteriekrani1 runs the double-line test, musteriekrani2 to 11 tests 1 to 10.
     for (int test = 0; test < display::kTestCount; ++test) {
         const QByteArray name = "musteriekrani" + QByteArray::number(test + 1);
-        connect(control<QPushButton>(c, name.constData()), &QPushButton::clicked, this,
-                [this, test] { testCalistir(test); });
+        QPushButton *b = control<QPushButton>(c, name.constData());
+        connect(b, &QPushButton::clicked, this, [this, test, b] { testCalistir(test, b); });
     }
     connect(control<QPushButton>(c, "Command2"), &QPushButton::clicked, this,
             &Anamenu::command2Click);
@@ -93,13 +99,30 @@ Anamenu::~Anamenu()
     delete komutSetleri_;
 }
 
-void Anamenu::testCalistir(int test)
+// The run goes on beside the window; its failure is told when it has ended.
+void Anamenu::testCalistir(int test, QPushButton *button)
 {
     const display::SampleTexts texts{musteriakrani_->text(), toplam_->text(), toplam2_->text()};
-    if (display::runTest(test, texts, MSComm1, settingsFolder_).done)
+    const QStringList writes = display::layoutWrites(test, texts);
+    auto result = std::make_shared<display::RunResult>();
+    const bool started = MSComm1.start(
+        [result, writes, folder = settingsFolder_](display::MSComm &comm) {
+            *result = display::runWrites(writes, comm, folder);
+        },
+        [this, result] {
+            busy_.end();
+            durum_->clear();
+            if (result->done)
+                return;
+            mesajGoster(this, metinler::kTestFailedText);
+            command2Click();
+        });
+    if (!started) {
+        busy_.refuse(durum_);
         return;
-    mesajGoster(this, metinler::kTestFailedText);
-    command2Click();
+    }
+    busy_.begin(this, button);
+    durum_->setText(metinler::kGonderiliyorText.arg(button->text()));
 }
 
 void Anamenu::command2Click()

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "display/mscomm.h"
+#include "busymark.h"
+#include "display/lineworker.h"
 #include "komutsetleri.h"
 #include "musteriekranayar.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -26,13 +28,16 @@ public:
     KomutSetleri *komutSetleri() const { return komutSetleri_; }
 
 private:
-    void testCalistir(int test);
+    void testCalistir(int test, QPushButton *button);
     void command2Click();
     void vkCommand1Click();
     void command3Click();
 
     QString settingsFolder_;
-    display::MSComm MSComm1;
+    // The window's serial control, on a thread of its own while a test runs.
+    display::LineWorker MSComm1;
+    BusyMark busy_;
+    QLabel *durum_ = nullptr;
     QLineEdit *musteriakrani_ = nullptr;
     QLineEdit *toplam_ = nullptr;
     QLineEdit *toplam2_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 namespace screens {
 namespace {
@@ -86,6 +87,15 @@ QWidget *create(const Control &c, QWidget *parent)
         list->setMaxVisibleItems(12);
         list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         return list;
+    }
+    case Kind::Progress: {
+        // Empty until an operation runs; its text says what is being done.
+        auto *bar = new QProgressBar(parent);
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        bar->setFormat(text);
+        bar->setAlignment(Qt::AlignCenter);
+        return bar;
     }
     }
     return nullptr;

@@ -24,7 +24,7 @@ constexpr QRgb bgr(quint32 value)
     return qRgb(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-enum class Kind { Frame, Label, TextBox, Memo, Button, List };
+enum class Kind { Frame, Label, TextBox, Memo, Button, List, Progress };
 
 struct FontFace {
     const char *family = nullptr; // nullptr: the window's default font

@@ -12,7 +12,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <memory>
 
 namespace screens {
 namespace {
@@ -43,8 +46,10 @@ constexpr Control kControls[] = {
     {"durum", Kind::Label, "", 1980, 300, 5235, 615, 0, kTahoma, kFrame},
     {"Command2", Kind::Button, "GÖRÜNDÜ", 1980, 960, 1695, 495, kLightGreen, kArialBold, kFrame},
     {"Command3", Kind::Button, "SONRAKİ", 3780, 960, 1695, 495, kLightOrange, kArialBold, kFrame},
-    {"Command4", Kind::Button, "KAPAT", 5580, 960, 1635, 495, kLightRed, kArialBold, kFrame},
+    {"Command4", Kind::Button, "DURDUR", 5580, 960, 1635, 495, kLightRed, kArialBold, kFrame},
     {"vkCommand1", Kind::Button, "KAPAT", 120, 5340, 1755, 555, kLightRed, kArialBold},
+    // What a running test or find try does; over a search, how far it is.
+    {"ProgressBar1", Kind::Progress, "", 1980, 5400, 5475, 435},
 };
 // clang-format on
 
@@ -83,6 +88,8 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
     setler_ = control<QComboBox>(c, "setler");
     baytlar_ = control<QPlainTextEdit>(c, "baytlar");
     durum_ = control<QLabel>(c, "durum");
+    ilerleme_ = control<QProgressBar>(c, "ProgressBar1");
+    command1_ = control<QPushButton>(c, "Command1");
     setler_->addItem(QString::fromUtf8(display::kTests[0].caption), QString::fromLatin1(kCift));
     for (const display::CommandSet &set : display::commandSets())
         setler_->addItem(QString::fromUtf8(set.caption), QString::fromLatin1(set.name));
@@ -95,8 +102,7 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
         b->installEventFilter(this);
         slots_.push_back(b);
     }
-    connect(control<QPushButton>(c, "Command1"), &QPushButton::clicked, this,
-            &KomutSetleri::command1Click);
+    connect(command1_, &QPushButton::clicked, this, &KomutSetleri::command1Click);
     for (const char *name : {"Command2", "Command3", "Command4"})
         answers_.push_back(control<QPushButton>(c, name));
     connect(answers_[0], &QPushButton::clicked, this, &KomutSetleri::command2Click);
@@ -162,22 +168,46 @@ bool KomutSetleri::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The run goes on beside the window; its failure is told when it has ended.
 void KomutSetleri::runSlot(int slot)
 {
     const QStringList writes = writesFor(slot);
-    baytlar_->setPlainText(hexOf(writes));
-    if (display::runWrites(writes, MSComm1, settingsFolder_).done)
+    auto result = std::make_shared<display::RunResult>();
+    const bool started = MSComm1.start(
+        [result, writes, folder = settingsFolder_](display::MSComm &comm) {
+            *result = display::runWrites(writes, comm, folder);
+        },
+        [this, result] {
+            busy_.end();
+            ilerleme_->setFormat(QString());
+            if (result->done)
+                return;
+            mesajGoster(this, metinler::kTestFailedText);
+            openSettings_();
+        });
+    if (!started) {
+        busy_.refuse(durum_);
         return;
-    mesajGoster(this, metinler::kTestFailedText);
-    openSettings_();
+    }
+    QPushButton *pressed = slots_[std::size_t(slot)];
+    baytlar_->setPlainText(hexOf(writes));
+    busy_.begin(this, pressed);
+    ilerleme_->setFormat(metinler::kGonderiliyorText.arg(pressed->text()));
 }
 
 void KomutSetleri::command1Click()
 {
-    finder_.emplace(form(), MSComm1);
+    if (MSComm1.busy() || display::LineWorker::anyBusy()) {
+        busy_.refuse(durum_);
+        return;
+    }
+    finder_.emplace(form());
     skipped_.clear();
     causes_.clear();
     absent_ = 0;
+    permission_ = false;
+    ilerleme_->setRange(0, display::kFindTries);
+    ilerleme_->setValue(0);
     tryNext();
 }
 
@@ -196,46 +226,125 @@ void KomutSetleri::command2Click()
 
 void KomutSetleri::command3Click()
 {
-    if (finder_)
+    if (finder_ && !trying_)
         tryNext();
 }
 
 void KomutSetleri::command4Click()
 {
-    endFind(metinler::kDurdurulduText);
+    // A try that runs ends after the port it is on, and tells it then.
+    if (trying_)
+        MSComm1.stop();
+    else
+        endFind(metinler::kDurdurulduText);
 }
 
+// One try beside the window: the ports that do not open are passed over
+// until one takes the try, or none is left.
 void KomutSetleri::tryNext()
 {
-    const auto skipped = [this](int port, display::SerialFault fault, const QString &cause) {
-        using F = display::SerialFault;
-        causes_.append(cause);
-        if (fault == F::NoDevice || fault == F::NotSerialLine) {
-            ++absent_;
-            return;
-        }
-        skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(metinler::kisaNeden(fault)));
-    };
-    current_ = finder_->next(skipped);
-    durum_->setToolTip(causes_.join(u'\n'));
-    if (!current_) {
-        endFind(metinler::kBulunamadiText);
+    auto finder = std::make_shared<display::DisplayFinder>(*finder_);
+    auto found = std::make_shared<std::optional<display::FindTry>>();
+    display::LineWorker *worker = &MSComm1;
+    const bool started = MSComm1.start(
+        [this, worker, finder, found](display::MSComm &comm) {
+            *found = finder->next(
+                comm,
+                [this, worker](int port, display::SerialFault fault, const QString &cause) {
+                    worker->post([this, port, fault, cause] {
+                        causes_.append(cause.section(QStringLiteral(": "), 0, 0) +
+                                       QStringLiteral(": ") + metinler::neden(fault));
+                        skip(port, fault);
+                    });
+                },
+                [this, worker, finder](const display::FindTry &next) {
+                    if (worker->stopRequested())
+                        return false;
+                    const int position = finder->position();
+                    worker->post([this, next, position] { trying(next, position); });
+                    return true;
+                });
+        },
+        [this, finder, found] { tried(*finder, *found); });
+    if (!started) {
+        busy_.refuse(durum_);
         return;
     }
-    QString status =
-        metinler::kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port)).arg(current_->speed);
+    trying_ = true;
+    current_.reset();
+    busy_.begin(this, command1_);
+    answers_[0]->setEnabled(false);
+    answers_[1]->setEnabled(false);
+    answers_[2]->setEnabled(true);
+}
+
+void KomutSetleri::trying(const display::FindTry &next, int position)
+{
+    const QString what = metinler::kHizDeneniyorText.arg(next.port).arg(next.speed);
+    ilerleme_->setValue(position);
+    ilerleme_->setFormat(what);
+    durum_->setText(what + skippedLine());
+}
+
+void KomutSetleri::skip(int port, display::SerialFault fault)
+{
+    using F = display::SerialFault;
+    if (fault == F::NoDevice || fault == F::NotSerialLine) {
+        ++absent_;
+        return;
+    }
+    permission_ = permission_ || fault == F::PermissionDenied;
+    skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(metinler::kisaNeden(fault)));
+}
+
+// The ports passed over so far, on a line of their own; a cause the
+// operator can remedy says how.
+QString KomutSetleri::skippedLine() const
+{
     QStringList left = skipped_;
     if (absent_ > 0)
         left.append(metinler::kPortYokText.arg(absent_));
+    QString line;
     if (!left.isEmpty())
-        status += u'\n' + metinler::kAtlananText.arg(left.join(QStringLiteral("; ")));
-    durum_->setText(status);
+        line += u'\n' + metinler::kAtlananText.arg(left.join(QStringLiteral("; ")));
+    if (permission_)
+        line += u'\n' + metinler::neden(display::SerialFault::PermissionDenied);
+    return line;
+}
+
+void KomutSetleri::tried(const display::DisplayFinder &finder,
+                         std::optional<display::FindTry> found)
+{
+    trying_ = false;
+    busy_.end();
+    ilerleme_->setValue(finder.position());
+    ilerleme_->setFormat(QString());
+    durum_->setToolTip(causes_.join(u'\n'));
+    if (!finder_)
+        return; // the search was ended while the try ran
+    if (MSComm1.stopRequested()) {
+        endFind(metinler::kDurdurulduText);
+        return;
+    }
+    finder_ = finder;
+    current_ = found;
+    if (!current_) {
+        endFind((finder.sentAny() ? metinler::kBulunamadiText : metinler::kDenenemediText) +
+                skippedLine());
+        return;
+    }
+    durum_->setText(metinler::kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port))
+                        .arg(current_->speed) +
+                    skippedLine());
     for (QPushButton *b : answers_)
         b->setEnabled(true);
 }
 
 void KomutSetleri::endFind(const QString &status)
 {
+    // A try that runs is told to end after its port; its answer is dropped.
+    if (trying_)
+        MSComm1.stop();
     finder_.reset();
     current_.reset();
     durum_->setText(status);

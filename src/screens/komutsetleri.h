@@ -1,8 +1,9 @@
 #pragma once
 
+#include "busymark.h"
 #include "display/finder.h"
 #include "display/layouts.h"
-#include "display/mscomm.h"
+#include "display/lineworker.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,7 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace screens {
@@ -42,24 +44,35 @@ private:
     void command1Click(); // EKRANI BUL
     void command2Click(); // GÖRÜNDÜ
     void command3Click(); // SONRAKİ
-    void command4Click(); // KAPAT: stops the find step
+    void command4Click(); // DURDUR: stops the find step
     void tryNext();
+    void trying(const display::FindTry &next, int position);
+    void skip(int port, display::SerialFault fault);
+    void tried(const display::DisplayFinder &finder, std::optional<display::FindTry> found);
+    QString skippedLine() const;
     void endFind(const QString &status);
 
     QString settingsFolder_;
     std::function<display::SampleTexts()> sampleTexts_;
     std::function<void()> openSettings_;
-    display::MSComm MSComm1;
+    // The window's serial control, on a thread of its own while a test or
+    // a find try runs.
+    display::LineWorker MSComm1;
+    BusyMark busy_;
     QComboBox *setler_ = nullptr;
     QPlainTextEdit *baytlar_ = nullptr;
     QLabel *durum_ = nullptr;
+    QProgressBar *ilerleme_ = nullptr;
+    QPushButton *command1_ = nullptr;
     std::vector<QPushButton *> slots_;
-    std::vector<QPushButton *> answers_; // GÖRÜNDÜ, SONRAKİ, KAPAT
+    std::vector<QPushButton *> answers_; // GÖRÜNDÜ, SONRAKİ, DURDUR
     std::optional<display::DisplayFinder> finder_;
     std::optional<display::FindTry> current_;
-    QStringList skipped_; // ports left out for a cause the operator can act on
-    int absent_ = 0;      // ports with nothing behind them
-    QStringList causes_;  // every cause in full
+    QStringList skipped_;     // ports left out for a cause the operator can act on
+    int absent_ = 0;          // ports with nothing behind them
+    QStringList causes_;      // every cause in full
+    bool permission_ = false; // a port was left out for want of permission
+    bool trying_ = false;     // a find try runs
 };
 
 } // namespace screens

@@ -11,13 +11,16 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace screens {
 namespace {
 
 constexpr int kClientWidth = 5100;
-constexpr int kClientHeight = 2745;
+// Below the window's first controls, a band for a running scan (its progress, a stop
+// button) and for the ports that are there but would not open.
+constexpr int kClientHeight = 4140;
 
 // clang-format off
 constexpr Control kControls[] = {
@@ -29,11 +32,15 @@ constexpr Control kControls[] = {
     {"vkCommand1", Kind::Button, "KAPAT", 120, 1560, 1935, 1035, kLightRed, {"MS Sans Serif", 24}},
     {"Command1", Kind::Button, "KAYDET  ", 2160, 1560, 2775, 1035, kLightGreen, {"MS Sans Serif", 24}},
     {"port", Kind::Label, "1", 3960, 240, 855, 375, 0, {"MS Sans Serif", 13.5, true}, nullptr, false, Qt::AlignHCenter},
+    {"ProgressBar1", Kind::Progress, "", 120, 2700, 3495, 375},
+    {"Command3", Kind::Button, "DURDUR", 3720, 2700, 1215, 375, kLightRed, kArialBold},
+    {"durum", Kind::Label, "", 120, 3180, 4815, 855, 0, kTahoma},
 };
 // clang-format on
 
-constexpr const char *kFocusOrder[] = {"vkCommand1", "Command1", "teraziport", "terazihiz",
-                                       "Command2"};
+constexpr const char *kFocusOrder[] = {"vkCommand1", "Command1", "teraziport",
+                                       "terazihiz",  "Command2", "Command3"};
+constexpr int kScanPorts = display::kScanLast - display::kScanFirst + 1;
 
 constexpr const char *kSpeeds[] = {"120",   "2400",  "4800",  "9600",
                                    "19200", "38400", "57600", "115200"};
@@ -61,6 +68,11 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     teraziport_ = control<QComboBox>(c, "teraziport");
     terazihiz_ = control<QComboBox>(c, "terazihiz");
     port_ = control<QLabel>(c, "port");
+    durum_ = control<QLabel>(c, "durum");
+    ilerleme_ = control<QProgressBar>(c, "ProgressBar1");
+    command2_ = control<QPushButton>(c, "Command2");
+    durdur_ = control<QPushButton>(c, "Command3");
+    durdur_->setEnabled(false);
     for (int n = 1; n <= ayarmodul::kHighestPort; ++n)
         teraziport_->addItem(QString::number(n));
     for (const char *speed : kSpeeds)
@@ -69,8 +81,8 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     terazihiz_->setCurrentIndex(-1);
     portIpuclari();
 
-    connect(control<QPushButton>(c, "Command2"), &QPushButton::clicked, this,
-            &MusteriEkranAyar::command2Click);
+    connect(command2_, &QPushButton::clicked, this, &MusteriEkranAyar::command2Click);
+    connect(durdur_, &QPushButton::clicked, this, &MusteriEkranAyar::command3Click);
     connect(control<QPushButton>(c, "Command1"), &QPushButton::clicked, this,
             &MusteriEkranAyar::command1Click);
     connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
@@ -88,32 +100,76 @@ void MusteriEkranAyar::load()
                                                ayarmodul::ayaryolu(settingsFolder_)));
 }
 
+// The probes run beside the window, one port after another; the list fills
+// as they answer, and the end is told when the last has returned.
 void MusteriEkranAyar::command2Click()
 {
+    const QString speed = terazihiz_->currentText();
+    display::LineWorker *worker = &MSComm1;
+    const bool started = MSComm1.start(
+        [this, worker, speed](display::MSComm &comm) {
+            // Each probe runs the next, whether its port opened or not; a
+            // stop is heard between two.
+            for (int n = display::kScanFirst; n <= display::kScanLast; ++n) {
+                if (worker->stopRequested())
+                    return;
+                worker->post([this, n] { portdene(n); });
+                const display::ProbeResult r = display::probe(comm, n, speed);
+                worker->post([this, n, r] { portSonucu(n, r); });
+            }
+        },
+        [this] { taramaBitti(); });
+    if (!started) {
+        busy_.refuse(durum_);
+        return;
+    }
+    busy_.begin(this, command2_);
     teraziport_->clear();
-    portdene1();
+    acilamayan_.clear();
+    durum_->clear();
+    ilerleme_->setRange(0, kScanPorts);
+    ilerleme_->setValue(0);
+    durdur_->setEnabled(true);
+}
+
+void MusteriEkranAyar::command3Click()
+{
+    MSComm1.stop();
+}
+
+// The port number travels through the hidden label's caption.
+void MusteriEkranAyar::portdene(int n)
+{
+    port_->setText(QString::number(n));
+    ilerleme_->setValue(n - display::kScanFirst);
+    ilerleme_->setFormat(metinler::kDeneniyorText.arg(n));
+}
+
+void MusteriEkranAyar::portSonucu(int n, const display::ProbeResult &result)
+{
+    if (result.opened)
+        teraziport_->addItem(port_->text());
+    else if (result.refused && result.fault)
+        acilamayan_.append(QStringLiteral("COM%1: %2").arg(n).arg(metinler::neden(*result.fault)));
+    ilerleme_->setValue(n - display::kScanFirst + 1);
+}
+
+void MusteriEkranAyar::taramaBitti()
+{
+    busy_.end();
+    durdur_->setEnabled(false);
+    QStringList status;
+    if (ilerleme_->value() < kScanPorts)
+        status.append(metinler::kTaramaDurdurulduText);
+    if (!acilamayan_.isEmpty())
+        status.append(metinler::kAcilamayanText.arg(acilamayan_.join(QStringLiteral("; "))));
+    durum_->setText(status.join(u'\n'));
+    ilerleme_->setFormat(QString());
     portIpuclari();
     mesajGoster(this, metinler::kAramaBittiText);
     if (teraziport_->count() > 0)
         teraziport_->setCurrentIndex(0);
     teraziport_->setFocus();
-}
-
-void MusteriEkranAyar::portdene1()
-{
-    portdene(display::kScanFirst);
-}
-
-// Each probe runs the next as its last act, whether its port opened or not.
-// The port number travels through the hidden label's caption; the probe is
-// the one the command line's scan runs.
-void MusteriEkranAyar::portdene(int n)
-{
-    port_->setText(QString::number(n));
-    if (display::probePort(MSComm1, port_->text().toShort(), terazihiz_->currentText()))
-        teraziport_->addItem(port_->text());
-    if (n < display::kScanLast)
-        portdene(n + 1);
 }
 
 void MusteriEkranAyar::command1Click()

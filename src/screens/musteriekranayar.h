@@ -1,11 +1,15 @@
 #pragma once
 
-#include "display/mscomm.h"
+#include "busymark.h"
+#include "display/lineworker.h"
+#include "display/portscan.h"
 
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace screens {
 
@@ -20,15 +24,24 @@ private:
     void load();
     void command2Click();
     void command1Click();
-    void portdene1();
+    void command3Click(); // DURDUR: ends a scan after the port it is on
     void portdene(int n);
+    void portSonucu(int n, const display::ProbeResult &result);
+    void taramaBitti();
     void portIpuclari();
 
     QString settingsFolder_;
-    display::MSComm MSComm1;
+    // The window's serial control, on a thread of its own while a scan runs.
+    display::LineWorker MSComm1;
+    BusyMark busy_;
     QComboBox *teraziport_ = nullptr;
     QComboBox *terazihiz_ = nullptr;
     QLabel *port_ = nullptr;
+    QLabel *durum_ = nullptr;
+    QProgressBar *ilerleme_ = nullptr;
+    QPushButton *command2_ = nullptr;
+    QPushButton *durdur_ = nullptr;
+    QStringList acilamayan_; // ports there that would not open, with the cause
 };
 
 } // namespace screens
