@@ -165,5 +165,18 @@ int main(int argc, char *argv[])
     }
     print(out, "start_ms", median(starts));
     print(out, "rss_mb", rss);
+
+    // The windows' answer while slow line operations run, from a program of
+    // its own (it needs the windows).
+    QProcess stall;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    stall.setProcessEnvironment(env);
+    stall.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    stall.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_uistall"));
+    if (!stall.waitForFinished(120000) || stall.exitCode() != 0)
+        qFatal("ui stall helper failed");
+    out << stall.readAllStandardOutput();
+    out.flush();
     return 0;
 }

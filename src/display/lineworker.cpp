@@ -34,7 +34,7 @@ LineWorker::~LineWorker()
 {
     if (!thread_)
         return;
-    stop_ = true;
+    stop();
     thread_->wait();
     thread_.reset();
     --running;
@@ -61,6 +61,14 @@ bool LineWorker::start(Job job, std::function<void()> done)
     connect(thread_.get(), &QThread::finished, this, &LineWorker::ended);
     thread_->start();
     return true;
+}
+
+void LineWorker::stop()
+{
+    stop_ = true;
+    // Heard by whatever waits on the thread and cares to listen.
+    if (thread_)
+        thread_->requestInterruption();
 }
 
 void LineWorker::post(std::function<void()> fn)

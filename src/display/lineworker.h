@@ -37,7 +37,7 @@ public:
     static bool anyBusy();
 
     // Asks the job to end at its next check, after the port it is on.
-    void stop() { stop_ = true; }
+    void stop();
     // For the job: whether it was asked to stop. Any thread.
     bool stopRequested() const { return stop_; }
     // For the job: runs fn on the owner's thread, in the order posted, unless

@@ -79,7 +79,7 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
         terazihiz_->addItem(QString::fromLatin1(speed));
     teraziport_->setCurrentIndex(-1);
     terazihiz_->setCurrentIndex(-1);
-    portIpuclari();
+    portIpuclari(display::portMap(ayarmodul::ayaryolu(settingsFolder_)));
 
     connect(command2_, &QPushButton::clicked, this, &MusteriEkranAyar::command2Click);
     connect(durdur_, &QPushButton::clicked, this, &MusteriEkranAyar::command3Click);
@@ -105,9 +105,10 @@ void MusteriEkranAyar::load()
 void MusteriEkranAyar::command2Click()
 {
     const QString speed = terazihiz_->currentText();
+    const QString file = ayarmodul::ayaryolu(settingsFolder_);
     display::LineWorker *worker = &MSComm1;
     const bool started = MSComm1.start(
-        [this, worker, speed](display::MSComm &comm) {
+        [this, worker, speed, file](display::MSComm &comm) {
             // Each probe runs the next, whether its port opened or not; a
             // stop is heard between two.
             for (int n = display::kScanFirst; n <= display::kScanLast; ++n) {
@@ -117,6 +118,10 @@ void MusteriEkranAyar::command2Click()
                 const display::ProbeResult r = display::probe(comm, n, speed);
                 worker->post([this, n, r] { portSonucu(n, r); });
             }
+            // The system's port list can take a while to read: here, not in
+            // the window.
+            const QList<display::PortEntry> map = display::portMap(file);
+            worker->post([this, map] { portIpuclari(map); });
         },
         [this] { taramaBitti(); });
     if (!started) {
@@ -165,7 +170,6 @@ void MusteriEkranAyar::taramaBitti()
         status.append(metinler::kAcilamayanText.arg(acilamayan_.join(QStringLiteral("; "))));
     durum_->setText(status.join(u'\n'));
     ilerleme_->setFormat(QString());
-    portIpuclari();
     mesajGoster(this, metinler::kAramaBittiText);
     if (teraziport_->count() > 0)
         teraziport_->setCurrentIndex(0);
@@ -184,9 +188,8 @@ void MusteriEkranAyar::command1Click()
 }
 
 // Each port number shows the device behind it, so a Linux user can tell them apart.
-void MusteriEkranAyar::portIpuclari()
+void MusteriEkranAyar::portIpuclari(const QList<display::PortEntry> &map)
 {
-    const QList<display::PortEntry> map = display::portMap(ayarmodul::ayaryolu(settingsFolder_));
     for (int i = 0; i < teraziport_->count(); ++i) {
         const int number = teraziport_->itemText(i).toInt();
         QString tip;

@@ -2,6 +2,7 @@
 
 #include "busymark.h"
 #include "display/lineworker.h"
+#include "display/portmap.h"
 #include "display/portscan.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ private:
     void portdene(int n);
     void portSonucu(int n, const display::ProbeResult &result);
     void taramaBitti();
-    void portIpuclari();
+    void portIpuclari(const QList<display::PortEntry> &map);
 
     QString settingsFolder_;
     // The window's serial control, on a thread of its own while a scan runs.
