@@ -13,6 +13,7 @@ private slots:
     void sendDeliversTest4();
     void sendFailure();
     void scan();
+    void scanNamesPortsThatWouldNotOpen();
     void ports();
     void portKeysWithLeadingZeros();
     void manyPortEntries();
@@ -62,6 +63,42 @@ void TestEkrantest::scan()
     QCOMPARE(r.err, QStringLiteral("ekrantest: no port among 1 to 10 opens at speed \"\"\n"));
     // A scan sends nothing.
     QCOMPARE(two.rest(), QByteArray());
+}
+
+// A port that is there but would not open is named on standard error with
+// its cause; absent ports are not. A permission cause says what to do.
+void TestEkrantest::scanNamesPortsThatWouldNotOpen()
+{
+    PseudoTerminal two;
+    PseudoTerminal three;
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({{2, two.slavePath()}, {3, three.slavePath()}}));
+    QVERIFY(folder.set(QStringLiteral("terazihiz"), QStringLiteral("9600")));
+    PortHolder holder(two.slavePath());
+    QVERIFY(holder.holding());
+
+    CliResult r = cli({QStringLiteral("scan")}, folder.path());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("3 %1\n").arg(three.slavePath()));
+    const QString busy =
+        QStringLiteral("ekrantest: cannot open COM2 (%1): in use by another program (process %2, ")
+            .arg(two.slavePath())
+            .arg(holder.pid());
+    QVERIFY2(r.err.startsWith(busy) && r.err.count(u'\n') == 1, qPrintable(r.err));
+
+    if (::geteuid() != 0)
+        QSKIP("a port this user may not open needs root to drop to another user");
+    const ChildResult child = runAsNobody([&] {
+        const CliResult scan = cli({QStringLiteral("scan")}, folder.path());
+        return QByteArray::number(scan.code) + ' ' + scan.err.toUtf8();
+    });
+    QVERIFY(child.ran);
+    const QString err = QString::fromUtf8(child.output);
+    QVERIFY2(err.startsWith(u"1 "), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("ekrantest: cannot open COM3 (%1): permission denied; add "
+                                         "your user to the dialout group\n")
+                              .arg(three.slavePath())),
+             qPrintable(err));
 }
 
 void TestEkrantest::ports()

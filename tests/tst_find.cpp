@@ -74,6 +74,7 @@ private slots:
     void commandLine();
     void commandLineProgram();
     void window();
+    void windowWithNothingToTry();
 };
 
 // The display listens at 9600: the operator passes over the 2400 try, which
@@ -238,6 +239,32 @@ void TestFind::window()
     QVERIFY(!settingsShown);
     till.holder.release();
     QCOMPARE(till.busyLine.rest(), QByteArray());
+}
+
+// Only a port another program holds, the rest absent: the window says that
+// no try could be made, and why, in Turkish.
+void TestFind::windowWithNothingToTry()
+{
+    SettingsFolder folder;
+    PseudoTerminal busyLine;
+    PortHolder holder(busyLine.slavePath());
+    QVERIFY(holder.holding());
+    QVERIFY(folder.mapScan({{2, busyLine.slavePath()}}));
+    screens::KomutSetleri w(
+        folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    QVERIFY(QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 30000));
+    auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
+    QCOMPARE(status->text(),
+             QStringLiteral("EKRAN BULUNAMADI: HİÇBİR PORT AÇILAMADI, HİÇBİR DENEME YAPILAMADI.\n"
+                            "ATLANAN: COM2 KULLANIMDA; 9 PORT YOK"));
+    QVERIFY2(status->toolTip().startsWith(QStringLiteral("COM1 (")), qPrintable(status->toolTip()));
+    QVERIFY2(
+        status->toolTip().contains(
+            QStringLiteral("COM2 (%1): BAŞKA BİR PROGRAM KULLANIYOR").arg(busyLine.slavePath())),
+        qPrintable(status->toolTip()));
+    QVERIFY(!status->toolTip().contains(u"no such"));
 }
 
 QTEST_MAIN(TestFind)

@@ -30,6 +30,7 @@ private slots:
     void load();
     void scanFindsPorts2And10();
     void scanWithEmptySpeedFindsNothing();
+    void scanNamesPortsThatWouldNotOpen();
     void scanUsesChosenSpeedAndSendsNothing();
     void saveWritesBothAndCloses();
     void saveThatCannotWriteKeepsScreenOpen_data();
@@ -93,6 +94,28 @@ void TestMusteriEkranAyar::scanFindsPorts2And10()
         QCOMPARE(s.w->focusWidget(), s.ports);
     }
     QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("port"))->text(), QStringLiteral("10"));
+    // Ports where nothing is are not named.
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(), QString());
+}
+
+// A port another program holds is named under the lists with its cause;
+// the message stays as it is.
+void TestMusteriEkranAyar::scanNamesPortsThatWouldNotOpen()
+{
+    PseudoTerminal two;
+    PseudoTerminal three;
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({{2, two.slavePath()}, {3, three.slavePath()}}));
+    QVERIFY(folder.store(QStringLiteral("7"), QStringLiteral("9600")));
+    PortHolder holder(two.slavePath());
+    QVERIFY(holder.holding());
+    Screen s(folder.path());
+    const QList<SeenMessage> seen = answerMessages([&] { s.button("Command2")->click(); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN"));
+    QCOMPARE(s.portEntries(), QStringList{"3"});
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(),
+             QStringLiteral("AÇILAMAYAN: COM2: BAŞKA BİR PROGRAM KULLANIYOR"));
 }
 
 void TestMusteriEkranAyar::scanWithEmptySpeedFindsNothing()
