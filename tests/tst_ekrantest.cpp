@@ -87,7 +87,8 @@ void TestEkrantest::scanNamesPortsThatWouldNotOpen()
     QVERIFY2(r.err.startsWith(busy) && r.err.count(u'\n') == 1, qPrintable(r.err));
 
     if (::geteuid() != 0)
-        QSKIP("a port this user may not open needs root to drop to another user");
+        QFAIL("a port this user may not open needs root to drop to another user: run the "
+              "tests as root");
     const ChildResult child = runAsNobody([&] {
         const CliResult scan = cli({QStringLiteral("scan")}, folder.path());
         return QByteArray::number(scan.code) + ' ' + scan.err.toUtf8();
