@@ -65,6 +65,10 @@ public:
     ForeignLockFile(const QString &device, const QByteArray &content)
         : path_(QStringLiteral("/run/lock/") + lockName(device))
     {
+        // The device is a pseudo-terminal this test just made: a lock file
+        // already there was left by a process that ended with an earlier
+        // terminal of the same number.
+        QFile::remove(path_);
         QFile f(path_);
         written_ =
             f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(content) == content.size();
