@@ -10,11 +10,15 @@ namespace screens {
 
 CaptionButton::CaptionButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
 
+// Enter presses the button at once, as on Windows: nothing waits for the
+// key's release or for a timer, so a press of any length is one click, and
+// a held key's repeats are not more clicks.
 void CaptionButton::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        animateClick();
+        if (!event->isAutoRepeat())
+            click();
         return;
     }
     QPushButton::keyPressEvent(event);

@@ -1,0 +1,120 @@
+#pragma once
+
+// A real X server for the tests that need one: Xvfb at a chosen screen size,
+// optionally with a window manager, and xdotool to type and to read windows.
+// A tool that is missing fails the test with its name; nothing is skipped.
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+class XServer {
+public:
+    // Starts Xvfb; it tells its display number through a pipe once it
+    // accepts clients, so nothing waits on a clock.
+    bool start(const QString &screen)
+    {
+        for (const char *tool : {"Xvfb", "xdotool", "xprop"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                error_ = QStringLiteral("%1 is missing: install xvfb, xdotool and x11-utils "
+                                        "(./scripts/setup --gui)")
+                             .arg(QLatin1StringView(tool));
+                return false;
+            }
+        }
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        const int writeEnd = ::fcntl(fds[1], F_DUPFD, 10); // inherited: no CLOEXEC
+        ::close(fds[1]);
+        server_.setProgram(QStringLiteral("Xvfb"));
+        server_.setArguments({QStringLiteral("-displayfd"), QString::number(writeEnd),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
+                              screen + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.start();
+        ::close(writeEnd);
+        QByteArray number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.isEmpty()) {
+            error_ = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        display_ = QStringLiteral(":") + QString::fromLatin1(number);
+        return true;
+    }
+
+    // Starts a window manager and waits until it has taken the screen.
+    bool startWindowManager()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            error_ = QStringLiteral("openbox is missing: install openbox (./scripts/setup --gui)");
+            return false;
+        }
+        wm_.setProcessEnvironment(environment());
+        wm_.start(QStringLiteral("openbox"), {});
+        while (wm_.state() != QProcess::NotRunning) {
+            if (run(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains("window id"))
+                return true;
+            wm_.waitForFinished(50);
+        }
+        error_ = QStringLiteral("openbox ended");
+        return false;
+    }
+
+    ~XServer()
+    {
+        for (QProcess *p : {&wm_, &server_}) {
+            p->terminate();
+            p->waitForFinished();
+        }
+    }
+
+    QString display() const { return display_; }
+    QString error() const { return error_; }
+
+    // The environment of a program shown on this server.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    // Runs an X tool against this server and returns what it printed.
+    QByteArray run(const QString &tool, const QStringList &arguments) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, arguments);
+        p.waitForFinished(-1);
+        return p.readAllStandardOutput();
+    }
+
+    // The visible windows whose title matches the pattern (xdotool's search).
+    QStringList windows(const QString &titlePattern) const
+    {
+        const QByteArray out = run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), titlePattern});
+        return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QProcess server_;
+    QProcess wm_;
+    QString display_;
+    QString error_;
+};
