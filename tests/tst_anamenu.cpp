@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 
 using screens::Anamenu;
+using screens::KomutSetleri;
 using screens::MusteriEkranAyar;
 
 namespace {
@@ -69,7 +70,7 @@ private slots:
     void failureKeepsOpenSettingsScreen();
     void command2LoadsOnlyOnce();
     void vkCommand1EndsAtOnce();
-    void closingMainLeavesSettingsWorking();
+    void closingMainEndsTheProgram();
     void commandSetWindow();
     void tableFaultsStopAtOnce_data();
     void tableFaultsStopAtOnce();
@@ -293,28 +294,26 @@ void TestAnamenu::vkCommand1EndsAtOnce()
     QVERIFY(!QFile::exists(folder_.file()));
 }
 
-void TestAnamenu::closingMainLeavesSettingsWorking()
+void TestAnamenu::closingMainEndsTheProgram()
 {
     auto w = std::make_unique<Anamenu>(folder_.path());
     w->show();
     button(w.get(), "Command2")->click();
+    button(w.get(), "Command3")->click();
     QPointer<MusteriEkranAyar> ayar = w->ayarEkrani();
-    bool workedAlone = false;
-    // Inside the program's event loop: close the main window through its
-    // frame, then use and close the settings screen. The loop ends only then.
-    QTimer::singleShot(0, [&] { w->close(); });
-    QTimer::singleShot(100, [&] {
-        if (!ayar || !ayar->isVisible())
-            return;
-        const QList<SeenMessage> seen = answerMessages([&] { button(ayar, "Command2")->click(); });
-        workedAlone = seen.size() == 1;
-        ayar->close();
-    });
+    QPointer<KomutSetleri> komut = w->komutSetleri();
+    QVERIFY(ayar && komut);
+    // Inside the program's event loop, as the frame's close button does: the
+    // loop ends with the program's normal code, the other windows still open.
+    QTimer::singleShot(0, w.get(), [&] { w->close(); });
     const std::optional<int> code = runEventLoop();
-    QVERIFY2(code, "the program did not end: the settings screen was never closed after use");
+    QVERIFY2(code, "the program did not end when its main window was closed");
     QCOMPARE(*code, 0);
-    QVERIFY(workedAlone);
-    QTRY_VERIFY(ayar.isNull());
+    // The command-set window goes with the main window; nothing was saved.
+    w.reset();
+    QVERIFY(komut.isNull());
+    QVERIFY(ayar.isNull());
+    QVERIFY(!QFile::exists(folder_.file()));
 }
 
 void TestAnamenu::tableFaultsStopAtOnce_data()

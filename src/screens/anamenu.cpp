@@ -8,6 +8,7 @@
 #include "musteriekranayar.h"
 #include "palette.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,15 @@ void Anamenu::command3Click()
     komutSetleri_->show();
     komutSetleri_->raise();
     komutSetleri_->activateWindow();
+}
+
+// Closing this window by its frame, by the desktop or by a key ends the
+// program as "KAPAT" does: the command-set window reads this window's texts
+// and must not go on sending without it.
+void Anamenu::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    vkCommand1Click();
 }
 
 void Anamenu::vkCommand1Click()

@@ -27,6 +27,9 @@ public:
     // The command-set window while it is open, else nullptr.
     KomutSetleri *komutSetleri() const { return komutSetleri_; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void testCalistir(int test, QPushButton *button);
     void command2Click();
