@@ -1,3 +1,5 @@
+#include "display/metinler.h"
+#include "display/testrun.h"
 #include "screenhelper.h"
 #include "screens/musteriekranayar.h"
 #include "screens/yazitipleri.h"
@@ -36,6 +38,9 @@ private slots:
     void saveThatCannotWriteKeepsScreenOpen_data();
     void saveThatCannotWriteKeepsScreenOpen();
     void closeDoesNotSave();
+    void showsChangesMadeElsewhere_data();
+    void showsChangesMadeElsewhere();
+    void saveNeverWritesOverAnUnseenChange();
     void portToolTips();
 };
 
@@ -223,6 +228,64 @@ void TestMusteriEkranAyar::closeDoesNotSave()
     QCOMPARE(seen.size(), 0);
     QTRY_VERIFY(s.w.isNull());
     QCOMPARE(readBytes(folder.file()), before);
+}
+
+// Whoever changes the file while the window is open: the find step (which
+// saves as "KAYDET" does, a new file renamed over the old), or an editor that
+// writes the file in place.
+void TestMusteriEkranAyar::showsChangesMadeElsewhere_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("saved as the find step saves") << false;
+    QTest::newRow("rewritten in place") << true;
+}
+
+void TestMusteriEkranAyar::showsChangesMadeElsewhere()
+{
+    QFETCH(bool, inPlace);
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+    Screen s(folder.path());
+    QCOMPARE(s.speeds->currentText(), QStringLiteral("9600"));
+    for (const auto &[port, speed] : {std::pair{"2", "19200"}, std::pair{"5", "2400"}}) {
+        if (inPlace) {
+            QFile f(folder.file());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("[ayar]\r\nteraziport=") + port + "\r\nterazihiz=" + speed + "\r\n");
+        } else {
+            QVERIFY(display::storeLine(folder.path(), QString::fromLatin1(port),
+                                       QString::fromLatin1(speed)));
+        }
+        QTRY_COMPARE(s.ports->currentText(), QString::fromLatin1(port));
+        QTRY_COMPARE(s.speeds->currentText(), QString::fromLatin1(speed));
+    }
+}
+
+// A change that arrives after the window last looked is shown, not saved over.
+void TestMusteriEkranAyar::saveNeverWritesOverAnUnseenChange()
+{
+    SettingsFolder folder;
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+    Screen s(folder.path());
+    s.speeds->setCurrentIndex(s.speeds->findText(QStringLiteral("4800")));
+    // No event is handled between the change and the press.
+    QVERIFY(display::storeLine(folder.path(), QStringLiteral("2"), QStringLiteral("19200")));
+    const QByteArray changed = readBytes(folder.file());
+    const QList<SeenMessage> seen = answerMessages([&] { s.button("Command1")->click(); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, metinler::kAyarDegistiText);
+    QCOMPARE(readBytes(folder.file()), changed);
+    QVERIFY(s.w && s.w->isVisible());
+    QCOMPARE(s.ports->currentText(), QStringLiteral("2"));
+    QCOMPARE(s.speeds->currentText(), QStringLiteral("19200"));
+
+    // Once shown, the operator's choice is saved as usual.
+    s.speeds->setCurrentIndex(s.speeds->findText(QStringLiteral("4800")));
+    const QList<SeenMessage> saved = answerMessages([&] { s.button("Command1")->click(); });
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved[0].text, metinler::kKayitEdildiText);
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
+             QStringLiteral("4800"));
 }
 
 void TestMusteriEkranAyar::portToolTips()

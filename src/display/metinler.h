@@ -19,6 +19,9 @@ inline const QString kAramaBittiText =
 inline const QString kKayitEdildiText = QStringLiteral("Kayıt edildi. ");
 inline const QString kKayitEdilemediText =
     QStringLiteral("KAYIT EDİLEMEDİ  AYAR DOSYASI YAZILAMADI");
+// The settings window's save, when the file changed since it was shown.
+inline const QString kAyarDegistiText =
+    QStringLiteral("AYAR DOSYASI DEĞİŞMİŞ  YENİ PORT VE HIZ GÖSTERİLDİ, KAYDEDİLMEDİ");
 
 // The command-set window's find step.
 inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");

@@ -10,6 +10,7 @@
 #include "settings/ayarmodul.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,15 +90,41 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
 
     setFocusOrder(c, kFocusOrder);
 
+    // A save elsewhere replaces the file (a new one is renamed over it), so
+    // its folder is watched as well as the file.
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MusteriEkranAyar::followFile);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MusteriEkranAyar::followFile);
     load();
+    followFile();
 }
 
 void MusteriEkranAyar::load()
 {
-    setListText(teraziport_, ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kPortKey,
-                                                ayarmodul::ayaryolu(settingsFolder_)));
-    setListText(terazihiz_, ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey,
-                                               ayarmodul::ayaryolu(settingsFolder_)));
+    shownPort_ = ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kPortKey,
+                                    ayarmodul::ayaryolu(settingsFolder_));
+    shownSpeed_ = ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey,
+                                     ayarmodul::ayaryolu(settingsFolder_));
+    setListText(teraziport_, shownPort_);
+    setListText(terazihiz_, shownSpeed_);
+}
+
+bool MusteriEkranAyar::fileChangedUnseen() const
+{
+    const QString file = ayarmodul::ayaryolu(settingsFolder_);
+    return ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kPortKey, file) != shownPort_ ||
+           ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file) != shownSpeed_;
+}
+
+void MusteriEkranAyar::followFile()
+{
+    const QFileInfo file(ayarmodul::ayaryolu(settingsFolder_));
+    for (const QString &path : {file.absolutePath(), file.absoluteFilePath()}) {
+        if (!watcher_.files().contains(path) && !watcher_.directories().contains(path) &&
+            QFileInfo::exists(path))
+            watcher_.addPath(path);
+    }
+    if (fileChangedUnseen())
+        load();
 }
 
 // The probes run beside the window, one port after another; the list fills
@@ -178,6 +205,12 @@ void MusteriEkranAyar::taramaBitti()
 
 void MusteriEkranAyar::command1Click()
 {
+    // A change the window has not shown yet is shown first, never written over.
+    if (fileChangedUnseen()) {
+        load();
+        mesajGoster(this, metinler::kAyarDegistiText);
+        return;
+    }
     if (!display::storeLine(settingsFolder_, teraziport_->currentText(),
                             terazihiz_->currentText())) {
         mesajGoster(this, metinler::kKayitEdilemediText);

@@ -5,6 +5,7 @@
 #include "display/portmap.h"
 #include "display/portscan.h"
 
+#include <QFileSystemWatcher>
 #include <QWidget>
 
 class QComboBox;
@@ -30,6 +31,8 @@ private:
     void portSonucu(int n, const display::ProbeResult &result);
     void taramaBitti();
     void portIpuclari(const QList<display::PortEntry> &map);
+    void followFile();
+    bool fileChangedUnseen() const;
 
     QString settingsFolder_;
     // The window's serial control, on a thread of its own while a scan runs.
@@ -43,6 +46,12 @@ private:
     QPushButton *command2_ = nullptr;
     QPushButton *durdur_ = nullptr;
     QStringList acilamayan_; // ports there that would not open, with the cause
+    // The file's port and speed as last shown: a change made elsewhere (the
+    // find step, another program, an editor) is shown before a save can
+    // write over it.
+    QFileSystemWatcher watcher_;
+    QString shownPort_;
+    QString shownSpeed_;
 };
 
 } // namespace screens
