@@ -4,8 +4,8 @@ include(GNUInstallDirs)
 
 install(TARGETS musteriekrani ekrantest sanalekran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(MUSTERIEKRANI_APP_ID org.musteriekrani.MusteriEkrani)
-install(FILES data/${MUSTERIEKRANI_APP_ID}.desktop data/org.musteriekrani.SanalEkran.desktop
+set(MUSTERIEKRANI_APP_ID org.musteriekrani.musteriekrani)
+install(FILES data/${MUSTERIEKRANI_APP_ID}.desktop data/org.musteriekrani.sanalekran.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${MUSTERIEKRANI_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

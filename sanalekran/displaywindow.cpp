@@ -1,6 +1,7 @@
 #include "displaywindow.h"
 
 #include "ledview.h"
+#include "pathlabel.h"
 #include "vfdview.h"
 
 #include "settings/codepage.h"
@@ -9,14 +10,21 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
 constexpr int kLogLines = 2000;
 constexpr int kBytesPerLine = 32; // a longer burst goes on over further lines
+// The main window's client area (7620 twips) that the virtual display leaves
+// free beside it, and the width it takes when the screen has room.
+constexpr int kMainWindowWidth = 508;
+constexpr int kPreferredWidth = 560;
 
 // The control bytes a display's commands use, by name; other control bytes
 // show as a dot.
@@ -45,8 +53,8 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     setObjectName(QStringLiteral("sanalekran"));
     setWindowTitle(QStringLiteral("Sanal müşteri ekranı"));
 
-    auto *where = new QLabel(QStringLiteral("%1  ←  %2").arg(device, link), this);
-    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *where = new PathLabel(QStringLiteral("%1  ←  %2").arg(device, link), this);
+    where->setObjectName(QStringLiteral("where"));
 
     modelSwitch_ = new QComboBox(this);
     modelSwitch_->setObjectName(QStringLiteral("model"));
@@ -104,7 +112,54 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     layout->addWidget(views_);
     layout->addWidget(new QLabel(QStringLiteral("Gelen baytlar"), this));
     layout->addWidget(log_, 1);
-    resize(480, 420);
+    resize(kPreferredWidth, 420);
+}
+
+void DisplayWindow::placeBeside()
+{
+    beside_ = true;
+}
+
+void DisplayWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitScreen();
+    if (windowHandle() != nullptr)
+        windowHandle()->installEventFilter(this);
+}
+
+// Never wider than the screen, whatever its contents ask for.
+void DisplayWindow::fitScreen()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    setMaximumWidth(screen.width() - (frameGeometry().width() - width()));
+    if (width() > maximumWidth())
+        resize(maximumWidth(), height());
+}
+
+bool DisplayWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first exposure comes after the window manager has framed the
+    // window: now its frame's size is known. It moves after the exposure.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !placed_ &&
+        windowHandle()->isExposed()) {
+        placed_ = true;
+        fitScreen();
+        if (beside_)
+            QTimer::singleShot(0, this, &DisplayWindow::moveBeside);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DisplayWindow::moveBeside()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const int frame = frameGeometry().width() - width();
+    // The main window gets a frame like this one's.
+    const int room = screen.width() - (kMainWindowWidth + frame) - frame;
+    resize(std::max(minimumSizeHint().width(), std::min(width(), room)), height());
+    move(screen.right() + 1 - (width() + frame), screen.top());
+    emit placed();
 }
 
 void DisplayWindow::receive(const QByteArray &bytes)

@@ -21,13 +21,30 @@ public:
     void clear();
     // What the chosen model shows, as the headless mode prints it.
     QStringList shown() const;
+    // Puts the window at the right edge of its screen, as narrow as needed to
+    // leave the main window's width free at the left. It is done once the
+    // window is shown and framed, when its whole size is known; placed()
+    // tells when.
+    void placeBeside();
 
     // One line of the log for a burst of bytes (a long one takes several, each
     // with whole bytes): the time it arrived, the bytes in hex, and the bytes
     // as Windows-1254 text with the control bytes named.
     static QString logLine(const QTime &time, const QByteArray &bytes);
 
+signals:
+    void placed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitScreen();
+    void moveBeside();
+
+    bool beside_ = false;
+    bool placed_ = false;
     Led8Model led_;
     Vfd2x20Model vfd_;
     QComboBox *modelSwitch_ = nullptr;

@@ -4,6 +4,7 @@
 #include "setup.h"
 #include "virtualline.h"
 
+#include "screens/windowprogram.h"
 #include "settings/ayarmodul.h"
 
 #include <QApplication>
@@ -123,7 +124,7 @@ int main(int argc, char *argv[])
     if (options.headless)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
-        app = std::make_unique<QApplication>(argc, argv);
+        app = screens::startWindowProgram(argc, argv, screens::kSanalEkran);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -178,9 +179,12 @@ int main(int argc, char *argv[])
         QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
         if (options.beside) {
             // At the right edge of the screen, clear of the main window, which
-            // opens at the left.
-            const QRect screen = window->screen()->availableGeometry();
-            window->move(screen.right() - window->frameGeometry().width() - 16, screen.top() + 40);
+            // opens at the left; the run command starts it once this is said.
+            window->placeBeside();
+            QObject::connect(window.get(), &DisplayWindow::placed, [&out] {
+                out << "sanalekran: window placed at the right edge\n";
+                out.flush();
+            });
         }
         window->show();
     }

@@ -1,14 +1,13 @@
 #include "screens/anamenu.h"
+#include "screens/windowprogram.h"
 #include "screens/yazitipleri.h"
 #include "settings/ayarmodul.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    const auto app = screens::startWindowProgram(argc, argv, screens::kMusteriEkrani);
     screens::yaziTipleriniYukle();
     screens::Anamenu anamenu(ayarmodul::ayarKlasoru());
     anamenu.show();
-    return app.exec();
+    return app->exec();
 }

@@ -18,7 +18,7 @@ public:
     // accepts clients, so nothing waits on a clock.
     bool start(const QString &screen)
     {
-        for (const char *tool : {"Xvfb", "xdotool", "xprop"}) {
+        for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 error_ = QStringLiteral("%1 is missing: install xvfb, xdotool and x11-utils "
                                         "(./scripts/setup --gui)")
@@ -60,6 +60,7 @@ public:
             return false;
         }
         wm_.setProcessEnvironment(environment());
+        wm_.setProcessChannelMode(QProcess::MergedChannels);
         wm_.start(QStringLiteral("openbox"), {});
         while (wm_.state() != QProcess::NotRunning) {
             if (run(QStringLiteral("xprop"),
@@ -68,7 +69,9 @@ public:
                 return true;
             wm_.waitForFinished(50);
         }
-        error_ = QStringLiteral("openbox ended");
+        error_ = QStringLiteral("openbox ended with %1: %2")
+                     .arg(wm_.exitCode())
+                     .arg(QString::fromLocal8Bit(wm_.readAll()));
         return false;
     }
 
@@ -103,12 +106,12 @@ public:
         return p.readAllStandardOutput();
     }
 
-    // The visible windows whose title matches the pattern (xdotool's search).
-    QStringList windows(const QString &titlePattern) const
+    // The visible windows of a program, by its window class (xdotool's search).
+    QStringList windows(const QString &program) const
     {
         const QByteArray out = run(QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), titlePattern});
+                                    QStringLiteral("--class"), program});
         return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
     }
 

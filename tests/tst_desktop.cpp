@@ -1,0 +1,210 @@
+// The window programs as a desktop user meets them, run as child processes:
+// without a display, and on a real X server (Xvfb) with and without a window
+// manager: their icon and desktop entry, and where the run command's two
+// windows land on a till's screen.
+#include "settingsfolder.h"
+#include "xserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+const QString kMusteriEkrani = QStringLiteral(MUSTERIEKRANI_PATH);
+const QString kSanalEkran = QStringLiteral(SANALEKRAN_PATH);
+const QString kData = QStringLiteral(DATA_DIR);
+
+// A program that the test ends when it is done with it.
+class Child {
+public:
+    Child(const XServer &x, const QString &program, const QStringList &arguments)
+    {
+        process_.setProcessEnvironment(x.environment());
+        process_.start(program, arguments);
+    }
+    ~Child()
+    {
+        process_.terminate();
+        process_.waitForFinished();
+    }
+    QProcess &process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+// A window's frame on the screen: its place and size with the border and
+// title bar the window manager gave it.
+QRect frameOf(const XServer &x, const QString &window)
+{
+    const QString info =
+        QString::fromLatin1(x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
+    const auto field = [&](const char *name) {
+        const QRegularExpression re(QLatin1StringView(name) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    QRect r(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height"));
+    const QString extents =
+        QString::fromLatin1(x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                            QStringLiteral("_NET_FRAME_EXTENTS")}));
+    static const QRegularExpression four(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    if (const QRegularExpressionMatch e = four.match(extents); e.hasMatch())
+        r.adjust(-e.captured(1).toInt(), -e.captured(3).toInt(), e.captured(2).toInt(),
+                 e.captured(4).toInt());
+    return r;
+}
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void noDisplaySaysWhatToUse_data();
+    void noDisplaySaysWhatToUse();
+    void everyWindowHasTheIcon();
+    void runCommandWindowsFitSideBySide_data();
+    void runCommandWindowsFitSideBySide();
+};
+
+void TestDesktop::noDisplaySaysWhatToUse_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("display");
+    QTest::newRow("musteriekrani, no display") << kMusteriEkrani << QString();
+    QTest::newRow("sanalekran, no display") << kSanalEkran << QString();
+    QTest::newRow("musteriekrani, a display that is gone") << kMusteriEkrani << ":64999";
+}
+
+void TestDesktop::noDisplaySaysWhatToUse()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, display);
+    SettingsFolder folder;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    p.setProcessEnvironment(env);
+    p.start(program, {QStringLiteral("--link"), folder.path() + QStringLiteral("/ekran.tty")});
+    QVERIFY(p.waitForFinished(-1));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    for (const char *hint : {"./scripts/run", "ekrantest", "sanalekran --headless"})
+        QVERIFY2(lines[0].contains(QLatin1StringView(hint)), qPrintable(lines[0]));
+}
+
+void TestDesktop::everyWindowHasTheIcon()
+{
+    XServer x;
+    QVERIFY2(x.start(QStringLiteral("1280x1024")), qPrintable(x.error()));
+    SettingsFolder folder;
+    Child display(x, kSanalEkran,
+                  {QStringLiteral("--link"), folder.path() + QStringLiteral("/ekran.tty")});
+    Child main(x, kMusteriEkrani, {});
+    const auto byClass = [&](const char *name) { return x.windows(QString::fromLatin1(name)); };
+    QTRY_COMPARE(byClass("musteriekrani").size(), 1);
+    const QString mainWindow = byClass("musteriekrani").front();
+    // The settings window (Tab, Space), then the command-set window (the
+    // last in the focus order).
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
+           QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_COMPARE(byClass("musteriekrani").size(), 2);
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
+           QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
+           QStringLiteral("space")});
+    QTRY_COMPARE(byClass("musteriekrani").size(), 3);
+    QTRY_COMPARE(byClass("sanalekran").size(), 1);
+
+    for (const char *program : {"musteriekrani", "sanalekran"}) {
+        // The desktop entry names the windows' class, so that desktops match
+        // the windows to it and to its icon.
+        const QString entry =
+            kData + QStringLiteral("/org.musteriekrani.%1.desktop").arg(QLatin1StringView(program));
+        QVERIFY2(QFile::exists(entry), qPrintable(entry));
+        QSettings desktop(entry, QSettings::IniFormat);
+        desktop.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(desktop.value(QStringLiteral("StartupWMClass")).toString(),
+                 QLatin1StringView(program));
+        QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(),
+                 QStringLiteral("org.musteriekrani.musteriekrani"));
+        for (const QString &window : byClass(program)) {
+            const QByteArray props = x.run(
+                QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS"),
+                                          QStringLiteral("_NET_WM_ICON")});
+            QVERIFY2(props.contains("WM_CLASS(STRING) = \"" + QByteArray(program) + "\", \"" +
+                                    QByteArray(program) + '"'),
+                     props.left(200).constData());
+            QVERIFY2(props.contains("_NET_WM_ICON(CARDINAL)") && props.contains("Icon (32 x 32)"),
+                     props.left(200).constData());
+        }
+    }
+}
+
+void TestDesktop::runCommandWindowsFitSideBySide_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("windowManager");
+    for (const char *screen : {"1024x768", "1366x768", "1280x1024"}) {
+        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false;
+        QTest::addRow("%s with a window manager", screen) << QString::fromLatin1(screen) << true;
+    }
+}
+
+// As ./scripts/run starts them: the virtual display beside, then the main window.
+void TestDesktop::runCommandWindowsFitSideBySide()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, windowManager);
+    XServer x;
+    QVERIFY2(x.start(screen), qPrintable(x.error()));
+    if (windowManager)
+        QVERIFY2(x.startWindowManager(), qPrintable(x.error()));
+    const QStringList size = screen.split(u'x');
+    const QRect whole(0, 0, size[0].toInt(), size[1].toInt());
+    SettingsFolder folder;
+    // A long link path too: the window shortens it rather than grow.
+    const QString link =
+        folder.path() + QStringLiteral("/") + QString(150, u'k') + QStringLiteral("/ekran.tty");
+    QVERIFY(QDir().mkpath(QFileInfo(link).path()));
+    Child display(x, kSanalEkran, {QStringLiteral("--beside"), QStringLiteral("--link"), link});
+    QByteArray said;
+    QTRY_VERIFY2((said += display.process().readAllStandardOutput()).contains("placed"),
+                 said.constData());
+    Child main(x, kMusteriEkrani, {});
+    QString mainWindow;
+    QString displayWindow;
+    QTRY_VERIFY((mainWindow = x.windows(QStringLiteral("musteriekrani")).value(0)).size() > 0 &&
+                (displayWindow = x.windows(QStringLiteral("sanalekran")).value(0)).size() > 0);
+    // The main window may still be on its way: wait for where it lands.
+    QRect a, b;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (a = frameOf(x, mainWindow), b = frameOf(x, displayWindow),
+         whole.contains(a) && whole.contains(b) && !a.intersects(b)),
+        qPrintable(QStringLiteral("main %1,%2 %3x%4, display %5,%6 %7x%8 on %9")
+                       .arg(a.x())
+                       .arg(a.y())
+                       .arg(a.width())
+                       .arg(a.height())
+                       .arg(b.x())
+                       .arg(b.y())
+                       .arg(b.width())
+                       .arg(b.height())
+                       .arg(screen)),
+        10000);
+}
+
+QTEST_GUILESS_MAIN(TestDesktop)
+#include "tst_desktop.moc"
