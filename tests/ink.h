@@ -93,3 +93,50 @@ inline bool inkOnEdge(const QImage &image, bool sidesToo)
                 return true;
     return false;
 }
+
+// The width of the ink in an image, from its first inked column to its last.
+inline int inkWidth(const QImage &image)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (isInk(image.pixel(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The widest run of blank columns between a word's first ink and its last:
+// the gap a misplaced letter leaves.
+inline int widestGap(const QString &word, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    QImage canvas(metrics.horizontalAdvance(word) + 4 * metrics.height(), 4 * metrics.height(),
+                  QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(2 * metrics.height(), 2 * metrics.height()), word);
+    painter.end();
+    int widest = 0;
+    int run = -1; // no ink seen yet
+    for (int x = 0; x < canvas.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < canvas.height() && !ink; ++y)
+            ink = isInk(canvas.pixel(x, y));
+        if (ink) {
+            widest = std::max(widest, run);
+            run = 0;
+        } else if (run >= 0) {
+            ++run;
+        }
+    }
+    return widest;
+}

@@ -46,6 +46,8 @@ private slots:
     void enterPressesButtons();
     void portListShowsTwelveRows();
     void turkishCapitalsKeepTheirInk();
+    void turkishCapitalsLeaveNoGap();
+    void labelsShowTheirWholeCaption();
 };
 
 void TestWindowTables::anamenuGeometry_data()
@@ -335,6 +337,86 @@ void TestWindowTables::turkishCapitalsKeepTheirInk()
     for (const char *name :
          {"Frame2", "Label22(4)", "musteriekrani1", "musteriekrani11", "Command2"})
         QVERIFY2(checked.contains(QLatin1StringView(name)), name);
+}
+
+// A dotted or accented capital sits where its plain letter would: a face
+// that misplaces one (Wine's Tahoma clone draws "ÇİFT" as "Çİ FT") leaves a
+// gap inside the word. Each word with a Turkish capital, in the face of its
+// caption, is measured against the same word with plain letters.
+void TestWindowTables::turkishCapitalsLeaveNoGap()
+{
+    SettingsFolder folder;
+    Anamenu main(folder.path());
+    Screen settings(folder.path());
+    button(&main, "Command3")->click();
+    QVERIFY(main.komutSetleri());
+    static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
+    const auto plain = [](QString text) {
+        const QString from = QStringLiteral("ÇĞİÖŞÜ");
+        const QString to = QStringLiteral("CGIOSU");
+        for (qsizetype i = 0; i < from.size(); ++i)
+            text.replace(from[i], to[i]);
+        return text;
+    };
+    QStringList checked;
+    QStringList faults;
+    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w),
+                            static_cast<QWidget *>(main.komutSetleri())}) {
+        for (QWidget *c : window->findChildren<QWidget *>()) {
+            QString caption;
+            if (auto *b = qobject_cast<QAbstractButton *>(c))
+                caption = b->text();
+            else if (auto *f = qobject_cast<QGroupBox *>(c))
+                caption = f->title();
+            else if (auto *l = qobject_cast<QLabel *>(c))
+                caption = l->text();
+            if (!caption.contains(turkish))
+                continue;
+            checked.append(c->objectName());
+            for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts)) {
+                if (!word.contains(turkish))
+                    continue;
+                const int gap = widestGap(word, c->font());
+                const int plainGap = widestGap(plain(word), c->font());
+                if (gap > plainGap + 1)
+                    faults.append(QStringLiteral("%1 \"%2\" in %3: a gap of %4 px, %5 px "
+                                                 "with plain letters")
+                                      .arg(c->objectName(), word, QFontInfo(c->font()).family())
+                                      .arg(gap)
+                                      .arg(plainGap));
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    for (const char *name : {"Frame2", "Label22(4)", "Label2", "musteriekrani1", "Command2"})
+        QVERIFY2(checked.contains(QLatin1StringView(name)), name);
+}
+
+// A face wider than the one a label was drawn for wraps its caption onto a
+// line the label has no room for.
+void TestWindowTables::labelsShowTheirWholeCaption()
+{
+    SettingsFolder folder;
+    Anamenu main(folder.path());
+    Screen settings(folder.path());
+    button(&main, "Command3")->click();
+    QVERIFY(main.komutSetleri());
+    QStringList faults;
+    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w),
+                            static_cast<QWidget *>(main.komutSetleri())}) {
+        for (QLabel *l : window->findChildren<QLabel *>()) {
+            if (l->text().isEmpty() || !l->isVisibleTo(window))
+                continue;
+            QFont font = l->font();
+            font.setStyleStrategy(QFont::NoAntialias);
+            font.setHintingPreference(QFont::PreferFullHinting);
+            l->setFont(font);
+            const QImage image = paintedAlone(l);
+            if (inkOnEdge(image, false) || inkMarks(image) != inkMarksUncut(l->text(), font))
+                faults.append(l->objectName() + QStringLiteral(" \"") + l->text() + u'"');
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestWindowTables)

@@ -1,7 +1,6 @@
 #include "yazitipleri.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -10,13 +9,10 @@ namespace screens {
 void yaziTipleriniYukle()
 {
 #ifndef Q_OS_WIN
-    // Wine's Tahoma carries the Windows name and metrics; fontconfig does not
-    // list its folder, so it is registered with the program.
-    for (const char *file : {"tahoma.ttf", "tahomabd.ttf"}) {
-        const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1StringView(file);
-        if (QFileInfo::exists(path))
-            QFontDatabase::addApplicationFont(path);
-    }
+    // Windows' faces by the free faces closest to them in width whose
+    // Turkish capitals are drawn right. Wine's Tahoma clone has Tahoma's
+    // metrics but places İ with a gap after it ("Çİ FT"), so it is not used.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"));
     // "MS Sans Serif" is a bitmap face without the 24-point size the buttons
     // need; Windows draws it with Microsoft Sans Serif, whose metrics Liberation
     // Sans (Arial's) comes closest to.
