@@ -98,8 +98,13 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     // any number of bursts (a text document keeps every character appended).
     log_ = new QListWidget(this);
     log_->setObjectName(QStringLiteral("log"));
-    log_->setUniformItemSizes(true);
-    log_->setWordWrap(false);
+    // Each burst is wrapped to the window's width, hex and text, so that a
+    // whole burst is read without scrolling sideways.
+    log_->setUniformItemSizes(false);
+    log_->setWordWrap(true);
+    log_->setTextElideMode(Qt::ElideNone);
+    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_->setResizeMode(QListView::Adjust);
     log_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
 
     auto *top = new QHBoxLayout;
@@ -173,7 +178,15 @@ void DisplayWindow::receive(const QByteArray &bytes)
         log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine)));
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);
-    log_->scrollToBottom();
+    // Scrolling lays out every wrapped row: once for all bursts that came
+    // together, not once for each.
+    if (!scrollPending_) {
+        scrollPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollPending_ = false;
+            log_->scrollToBottom();
+        });
+    }
 }
 
 void DisplayWindow::clear()

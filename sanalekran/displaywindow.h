@@ -45,6 +45,7 @@ private:
 
     bool beside_ = false;
     bool placed_ = false;
+    bool scrollPending_ = false;
     Led8Model led_;
     Vfd2x20Model vfd_;
     QComboBox *modelSwitch_ = nullptr;

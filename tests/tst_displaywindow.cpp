@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTime>
 
@@ -35,6 +36,7 @@ private slots:
     void logLines();
     void clearAndModelSwitch();
     void emulationFromTheCommandLine();
+    void wholeBurstsAtTheDefaultSize();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
@@ -147,6 +149,39 @@ void TestDisplayWindow::emulationFromTheCommandLine()
              QStringLiteral("CD5220"));
     window.receive(QByteArray("\x1bQBALT\r"));
     QCOMPARE(window.shown(), (QStringList{"|                    |", "|ALT                 |"}));
+}
+
+// A burst of up to 32 bytes is read whole, hex and text, in the window as it
+// opens: the lines wrap, nothing is cut and nothing scrolls sideways.
+void TestDisplayWindow::wholeBurstsAtTheDefaultSize()
+{
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Mixed, QStringLiteral("/dev/pts/99"),
+                         QStringLiteral("sanalekran.tty"));
+    auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QByteArray burst = QByteArray::fromHex("1B401F2401");
+    burst += "ULKER KEK 3,65 TL. ";
+    burst += QByteArray::fromHex("1F240102");
+    burst += "TOPLAM";
+    burst = burst.left(32);
+    QCOMPARE(burst.size(), 32);
+    window.receive(burst);
+    QCOMPARE(log->count(), 1);
+    QListWidgetItem *item = log->item(0);
+    QTRY_VERIFY(log->visualItemRect(item).height() > 0);
+    const QRect shown = log->visualItemRect(item);
+    const QRect room(0, 0, log->viewport()->width() - 2 * log->spacing(), 100000);
+    const QRect needed =
+        QFontMetrics(log->font())
+            .boundingRect(room, Qt::TextWordWrap | Qt::TextWrapAnywhere, item->text());
+    QVERIFY2(
+        needed.height() <= shown.height(),
+        qPrintable(
+            QStringLiteral("%1 px needed, %2 shown").arg(needed.height()).arg(shown.height())));
+    QVERIFY(shown.width() <= log->viewport()->width());
+    QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(item->text().contains(u"<US>$"));
 }
 
 QTEST_MAIN(TestDisplayWindow)
