@@ -41,10 +41,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 the operator types sample texts, presses one of eleven test buttons, and the
 tool opens the configured serial port, sends one message in an exact byte
 layout and closes the port again. A second window finds the ports that open
-and stores port and speed.
+and stores port and speed. A third window sends the tests of the common
+command sets (Epson ESC/POS, CD5220, UTC, AEDEX, 8-digit LED lamps) and finds
+the display: it tries each port and speed until the operator sees the display
+answer, then stores them.
 .
-Includes ekrantest, the same tests from a terminal, and sanalekran, a
-virtual customer display on a pseudo-terminal for work without hardware.")
+Includes ekrantest, the same tests and the find step from a terminal, and
+sanalekran, a virtual customer display on a pseudo-terminal for work without
+hardware.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

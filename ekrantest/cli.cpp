@@ -18,15 +18,16 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-const char *const kUsageText =
-    "usage: ekrantest list\n"
-    "       ekrantest sets\n"
-    "       ekrantest show TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
-    "       ekrantest send TEST [--musteriakrani TEXT] [--toplam TEXT] [--toplam2 TEXT]\n"
-    "       ekrantest scan [--hiz SPEED]\n"
-    "       ekrantest find FORM [--pause SECONDS]\n"
-    "       ekrantest ports\n"
-    "       ekrantest --help\n";
+const char *const kUsageText = "usage: ekrantest list\n"
+                               "       ekrantest sets\n"
+                               "       ekrantest show TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
+                               "                           [--toplam2 TEXT]\n"
+                               "       ekrantest send TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
+                               "                           [--toplam2 TEXT]\n"
+                               "       ekrantest scan [--hiz SPEED]\n"
+                               "       ekrantest find FORM [--pause SECONDS]\n"
+                               "       ekrantest ports\n"
+                               "       ekrantest --help\n";
 
 const char *const kHelpText =
     "Sends the customer-display tests of the window program from a terminal.\n"
@@ -47,9 +48,8 @@ const char *const kHelpText =
     "\n"
     "TEST is cift (the double-line test), 1 to 10, or SET:TEST; a command-set\n"
     "test sends --musteriakrani and --toplam as its upper and lower lines. Texts\n"
-    "not given are the window's initial texts. Port and speed come from the settings file that "
-    "the\n"
-    "window program writes (below).\n"
+    "not given are the window's initial texts. Port and speed come from the\n"
+    "settings file that the window program writes (below).\n"
     "\n"
     "Exit status: 0 done; 1 the run failed, a scan found no port that opens, a\n"
     "find ended without a yes, or the output could not be written; 2 wrong usage.\n";

@@ -124,6 +124,13 @@ void TestCli::list()
                                QDir::toNativeSeparators(QStringLiteral("/opt/tool/noxilvar.dll")) +
                                u'\n'),
              qPrintable(help.out));
+    // Help and usage read in an 80-column terminal (the settings file's path
+    // is the machine's own).
+    const CliResult usage = cli({});
+    for (const QString &line : (help.out + usage.err).split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("Settings file: ")))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
 }
 
 void TestCli::warnsOfCharactersOutsideCodePage()
