@@ -159,6 +159,8 @@ void Vfd2x20Model::setEmulation(Emulation emulation)
     emulation_ = emulation;
     reader_ = CommandReader(emulation);
     parse_ = Parse::Idle;
+    brightness_ = 100;
+    cursorShown_ = false;
     clear();
 }
 
@@ -210,6 +212,14 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     case Op::Back: back(); break;
     case Op::Tab: forward(); break;
     case Op::Home: row_ = column_ = 0; break;
+    case Op::DimOf4:
+        if (step.a >= 1 && step.a <= 4)
+            brightness_ = step.a * 25;
+        break;
+    case Op::DimOf255: brightness_ = step.a * 100 / 255; break;
+    case Op::Cursor: cursorShown_ = step.a != 0; break;
+    case Op::CursorOn: cursorShown_ = true; break;
+    case Op::CursorOff: cursorShown_ = false; break;
     case Op::Ignore: break;
     }
 }

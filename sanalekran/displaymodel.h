@@ -64,6 +64,10 @@ public:
     QString line(int i) const { return lines_[std::size_t(i)]; }
     int cursorColumn() const { return column_; }
     int cursorLine() const { return row_; }
+    // Brightness in percent (100 when switched on) and whether the cursor is
+    // shown (not when switched on), as the sets' commands leave them.
+    int brightness() const { return brightness_; }
+    bool cursorShown() const { return cursorShown_; }
 
 private:
     void put(QChar c);
@@ -84,6 +88,8 @@ private:
     std::array<QString, kLines> lines_;
     int row_ = 0;
     int column_ = 0;
+    int brightness_ = 100;
+    bool cursorShown_ = false;
 };
 
 // "led8" or "vfd2x20", else nullptr; an emulation other than Mixed is for

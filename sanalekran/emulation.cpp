@@ -14,20 +14,20 @@ constexpr qsizetype kTextKeep = 40;
 // clang-format off
 constexpr Command kEpson[] = {
     {"1B 40", Op::Clear}, {"0C", Op::Clear}, {"1F 24 n n", Op::MoveXY},
-    {"1F 58 n", Op::Ignore}, {"1F 43 n", Op::Ignore}, {"1F 45 n", Op::Ignore},
+    {"1F 58 n", Op::DimOf4}, {"1F 43 n", Op::Cursor}, {"1F 45 n", Op::Ignore},
     {"1F 01", Op::Ignore}, {"1F 02", Op::Ignore}, {"1F 03", Op::Ignore},
     {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab}, {"0B", Op::Home},
 };
 constexpr Command kCd5220[] = {
     {"1B 40", Op::Clear}, {"0C", Op::Clear},
     {"1B 51 41 T", Op::Upper}, {"1B 51 42 T", Op::Lower}, {"1B 51 44 T", Op::Ignore},
-    {"1B 6C n n", Op::MoveXY}, {"1B 2A n", Op::Ignore}, {"1B 5F n", Op::Ignore},
+    {"1B 6C n n", Op::MoveXY}, {"1B 2A n", Op::DimOf4}, {"1B 5F n", Op::Cursor},
     {"1B 11", Op::Ignore}, {"1B 12", Op::Ignore}, {"1B 13", Op::Ignore},
     {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab}, {"0B", Op::Home},
 };
 constexpr Command kUtc[] = {
-    {"1F", Op::Clear}, {"10 n", Op::MovePos}, {"04 n", Op::Ignore},
-    {"11", Op::Ignore}, {"12", Op::Ignore}, {"13", Op::Ignore}, {"14", Op::Ignore},
+    {"1F", Op::Clear}, {"10 n", Op::MovePos}, {"04 n", Op::DimOf255},
+    {"11", Op::Ignore}, {"12", Op::Ignore}, {"13", Op::CursorOn}, {"14", Op::CursorOff},
     {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab},
 };
 constexpr Command kAedex[] = {

@@ -22,7 +22,26 @@ std::optional<Emulation> emulationByName(QStringView name);
 
 // What a complete command (or a character to show) asks of the display.
 struct DisplayStep {
-    enum Op { Put, Clear, MoveXY, MovePos, Upper, Lower, Both, Cr, Lf, Back, Tab, Home, Ignore };
+    enum Op {
+        Put,
+        Clear,
+        MoveXY,
+        MovePos,
+        Upper,
+        Lower,
+        Both,
+        Cr,
+        Lf,
+        Back,
+        Tab,
+        Home,
+        DimOf4,   // brightness a in steps 1 to 4
+        DimOf255, // brightness a from 0 to 255
+        Cursor,   // cursor shown when a is not 0
+        CursorOn,
+        CursorOff,
+        Ignore
+    };
     Op op = Ignore;
     int a = 0;       // Put: the byte; MoveXY: column from 1; MovePos: position from 0
     int b = 0;       // MoveXY: line from 1

@@ -25,7 +25,9 @@ void VfdView::paintEvent(QPaintEvent *)
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(int(cellHeight * 0.62));
     p.setFont(f);
-    const QColor glow(64, 224, 208);
+    // A dimmed display glows less; at the lowest step it is still readable.
+    const qreal level = 0.25 + 0.75 * model_.brightness() / 100.0;
+    const QColor glow(int(64 * level), int(224 * level), int(208 * level));
     for (int row = 0; row < Vfd2x20Model::kLines; ++row) {
         const QString text = model_.line(row);
         for (int col = 0; col < Vfd2x20Model::kColumns; ++col) {
@@ -34,6 +36,9 @@ void VfdView::paintEvent(QPaintEvent *)
             p.fillRect(cell.adjusted(1.5, 3, -1.5, -3), QColor(8, 28, 26));
             p.setPen(glow);
             p.drawText(cell, Qt::AlignCenter, text.mid(col, 1));
+            // The cursor: a bar under the cell where the next character goes.
+            if (model_.cursorShown() && row == model_.cursorLine() && col == model_.cursorColumn())
+                p.fillRect(QRectF(cell.left() + 2, cell.bottom() - 5, cell.width() - 4, 2), glow);
         }
     }
 }

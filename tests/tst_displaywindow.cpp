@@ -1,5 +1,7 @@
 // The virtual display's window over a long session.
+#include "display/commandsets.h"
 #include "displaywindow.h"
+#include "settings/codepage.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -37,6 +39,8 @@ private slots:
     void clearAndModelSwitch();
     void emulationFromTheCommandLine();
     void wholeBurstsAtTheDefaultSize();
+    void brightnessAndCursorShow_data();
+    void brightnessAndCursorShow();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
@@ -182,6 +186,75 @@ void TestDisplayWindow::wholeBurstsAtTheDefaultSize()
     QVERIFY(shown.width() <= log->viewport()->width());
     QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
     QVERIFY(item->text().contains(u"<US>$"));
+}
+
+// Every command set's brightness and cursor tests, as the tool sends them,
+// change what the 2×20 display shows: dimmer characters, a cursor mark.
+void TestDisplayWindow::brightnessAndCursorShow_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QByteArray>("low");
+    QTest::addColumn<QByteArray>("full");
+    QTest::addColumn<QByteArray>("cursorOn");
+    QTest::addColumn<QByteArray>("cursorOff");
+    int sets = 0;
+    for (const display::CommandSet &set : display::commandSets()) {
+        QByteArray bytes[4];
+        const char *names[] = {"parlaklik-dusuk", "parlaklik-tam", "imlec-acik", "imlec-kapali"};
+        int found = 0;
+        for (const display::SetTest &test : set.tests) {
+            for (int i = 0; i < 4; ++i) {
+                if (qstrcmp(test.name, names[i]) == 0) {
+                    bytes[i] = codepage::encode(display::setTestWrite(test, {}));
+                    ++found;
+                }
+            }
+        }
+        if (found == 0)
+            continue;
+        QCOMPARE(found, 4);
+        QTest::addRow("%s", set.name)
+            << QString::fromLatin1(set.name) << bytes[0] << bytes[1] << bytes[2] << bytes[3];
+        ++sets;
+    }
+    QCOMPARE(sets, 3); // epson, cd5220, utc
+}
+
+void TestDisplayWindow::brightnessAndCursorShow()
+{
+    QFETCH(QString, set);
+    QFETCH(QByteArray, low);
+    QFETCH(QByteArray, full);
+    QFETCH(QByteArray, cursorOn);
+    QFETCH(QByteArray, cursorOff);
+    DisplayWindow window(QStringLiteral("vfd2x20"), *emulationByName(set),
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = window.findChild<QWidget *>(QStringLiteral("vfd2x20"));
+    QVERIFY(view);
+    // The brightest pixel on the display, and the display's picture.
+    const auto brightest = [&] {
+        const QImage image = view->grab().toImage();
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)));
+        return most;
+    };
+    window.receive(QByteArray(20, '8'));
+    const int bright = brightest();
+    window.receive(low);
+    const int dim = brightest();
+    QVERIFY2(dim < bright * 3 / 4, qPrintable(QStringLiteral("%1 then %2").arg(bright).arg(dim)));
+    window.receive(full);
+    QCOMPARE(brightest(), bright);
+
+    const QImage before = view->grab().toImage();
+    window.receive(cursorOn);
+    QVERIFY(view->grab().toImage() != before);
+    window.receive(cursorOff);
+    QCOMPARE(view->grab().toImage(), before);
 }
 
 QTEST_MAIN(TestDisplayWindow)
