@@ -21,7 +21,7 @@ public:
         for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 error_ = QStringLiteral("%1 is missing: install xvfb, xdotool and x11-utils "
-                                        "(./scripts/setup --gui)")
+                                        "(./scripts/setup)")
                              .arg(QLatin1StringView(tool));
                 return false;
             }
@@ -56,22 +56,27 @@ public:
     bool startWindowManager()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-            error_ = QStringLiteral("openbox is missing: install openbox (./scripts/setup --gui)");
+            error_ = QStringLiteral("openbox is missing: install openbox (./scripts/setup)");
             return false;
         }
         wm_.setProcessEnvironment(environment());
         wm_.setProcessChannelMode(QProcess::MergedChannels);
-        wm_.start(QStringLiteral("openbox"), {});
-        while (wm_.state() != QProcess::NotRunning) {
-            if (run(QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains("window id"))
-                return true;
-            wm_.waitForFinished(50);
+        // Seen once on a loaded machine: openbox ended before taking a fresh
+        // server. What is tested is the windows under a manager, not its
+        // start, so it is given a second and third try; the cause is kept.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_.start(QStringLiteral("openbox"), {});
+            while (wm_.state() != QProcess::NotRunning) {
+                if (run(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                        .contains("window id"))
+                    return true;
+                wm_.waitForFinished(50);
+            }
+            error_ += QStringLiteral("openbox ended with %1: %2\n")
+                          .arg(wm_.exitCode())
+                          .arg(QString::fromLocal8Bit(wm_.readAll()));
         }
-        error_ = QStringLiteral("openbox ended with %1: %2")
-                     .arg(wm_.exitCode())
-                     .arg(QString::fromLocal8Bit(wm_.readAll()));
         return false;
     }
 
