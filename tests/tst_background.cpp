@@ -282,7 +282,9 @@ void TestBackground::closingHalfWay()
     QVERIFY(w.isNull());
     QCOMPARE(seen.size(), 0);
     QVERIFY(!display::LineWorker::anyBusy());
-    QCOMPARE(threadCount(), threads);
+    // The worker was joined; its task leaves /proc a moment after the join
+    // returns, so wait for it to go rather than look once.
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
     QVERIFY(!lockFiles().contains(lock));
     // The line is free for another program.
     PortHolder other(line.slavePath());
