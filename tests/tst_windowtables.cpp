@@ -28,6 +28,28 @@ QPushButton *button(QWidget *w, const char *name)
     return b;
 }
 
+// The three windows, opened as the operator opens them.
+struct AllWindows {
+    SettingsFolder folder;
+    Anamenu main{folder.path()};
+    Screen settings{folder.path()};
+    AllWindows() { button(&main, "Command3")->click(); }
+    QList<QWidget *> windows() { return {&main, settings.w, main.komutSetleri()}; }
+};
+
+// What a control shows as its caption: a button's text, a frame's title, a
+// label's text.
+QString captionOf(QWidget *c)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(c))
+        return b->text();
+    if (auto *f = qobject_cast<QGroupBox *>(c))
+        return f->title();
+    if (auto *l = qobject_cast<QLabel *>(c))
+        return l->text();
+    return {};
+}
+
 } // namespace
 
 class TestWindowTables : public QObject {
@@ -290,27 +312,16 @@ void TestWindowTables::portListShowsTwelveRows()
 
 void TestWindowTables::turkishCapitalsKeepTheirInk()
 {
-    SettingsFolder folder;
-    Anamenu main(folder.path());
-    Screen settings(folder.path());
-    button(&main, "Command3")->click();
-    QVERIFY(main.komutSetleri());
+    AllWindows all;
+    QVERIFY(all.main.komutSetleri());
     static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
     QStringList checked;
     QStringList faults;
-    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w),
-                            static_cast<QWidget *>(main.komutSetleri())}) {
+    for (QWidget *window : all.windows()) {
         for (QWidget *c : window->findChildren<QWidget *>()) {
-            QString caption;
-            bool centred = true;
-            if (auto *b = qobject_cast<QAbstractButton *>(c))
-                caption = b->text();
-            else if (auto *f = qobject_cast<QGroupBox *>(c))
-                caption = f->title();
-            else if (auto *l = qobject_cast<QLabel *>(c)) {
-                caption = l->text();
-                centred = bool(l->alignment() & Qt::AlignHCenter);
-            }
+            const QString caption = captionOf(c);
+            const auto *label = qobject_cast<QLabel *>(c);
+            const bool centred = !label || (label->alignment() & Qt::AlignHCenter);
             if (!caption.contains(turkish))
                 continue;
             const QString name = c->objectName();
@@ -345,11 +356,8 @@ void TestWindowTables::turkishCapitalsKeepTheirInk()
 // caption, is measured against the same word with plain letters.
 void TestWindowTables::turkishCapitalsLeaveNoGap()
 {
-    SettingsFolder folder;
-    Anamenu main(folder.path());
-    Screen settings(folder.path());
-    button(&main, "Command3")->click();
-    QVERIFY(main.komutSetleri());
+    AllWindows all;
+    QVERIFY(all.main.komutSetleri());
     static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
     const auto plain = [](QString text) {
         const QString from = QStringLiteral("ÇĞİÖŞÜ");
@@ -360,16 +368,9 @@ void TestWindowTables::turkishCapitalsLeaveNoGap()
     };
     QStringList checked;
     QStringList faults;
-    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w),
-                            static_cast<QWidget *>(main.komutSetleri())}) {
+    for (QWidget *window : all.windows()) {
         for (QWidget *c : window->findChildren<QWidget *>()) {
-            QString caption;
-            if (auto *b = qobject_cast<QAbstractButton *>(c))
-                caption = b->text();
-            else if (auto *f = qobject_cast<QGroupBox *>(c))
-                caption = f->title();
-            else if (auto *l = qobject_cast<QLabel *>(c))
-                caption = l->text();
+            const QString caption = captionOf(c);
             if (!caption.contains(turkish))
                 continue;
             checked.append(c->objectName());
@@ -396,14 +397,10 @@ void TestWindowTables::turkishCapitalsLeaveNoGap()
 // line the label has no room for.
 void TestWindowTables::labelsShowTheirWholeCaption()
 {
-    SettingsFolder folder;
-    Anamenu main(folder.path());
-    Screen settings(folder.path());
-    button(&main, "Command3")->click();
-    QVERIFY(main.komutSetleri());
+    AllWindows all;
+    QVERIFY(all.main.komutSetleri());
     QStringList faults;
-    for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(settings.w),
-                            static_cast<QWidget *>(main.komutSetleri())}) {
+    for (QWidget *window : all.windows()) {
         for (QLabel *l : window->findChildren<QLabel *>()) {
             if (l->text().isEmpty() || !l->isVisibleTo(window))
                 continue;
