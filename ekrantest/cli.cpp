@@ -282,6 +282,8 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
                     out << " \u2014 " << p.description;
                 if (p.explicitEntry)
                     out << " (portlar)";
+                if (!p.refused.isEmpty())
+                    out << " (" << p.refused << "; never opened)";
                 out << '\n';
             }
             return kDone;

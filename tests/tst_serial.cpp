@@ -1,3 +1,5 @@
+#include "asuser.h"
+#include "display/finder.h"
 #include "display/mscomm.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
@@ -6,6 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 using namespace display;
 
@@ -87,6 +95,43 @@ QByteArray lockdevText(pid_t pid)
     return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
 }
 
+QByteArray binaryPid(pid_t pid)
+{
+    const int n = pid;
+    return QByteArray(reinterpret_cast<const char *>(&n), sizeof n);
+}
+
+// The PID of a process that has ended.
+pid_t endedProcess()
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    return gone;
+}
+
+// Everything a run, a scan and a find try do with the port, each with its
+// cause; nothing may reach the line.
+struct Refusals {
+    RunResult run;
+    QList<int> scanned;
+    QStringList skipped;
+};
+
+Refusals tryEveryWay(const SettingsFolder &folder)
+{
+    Refusals r;
+    MSComm comm(display::portsFrom(folder.path()));
+    r.run = runTest(4, SampleTexts{}, comm, folder.path());
+    r.scanned = scanPorts(comm, QStringLiteral("9600"));
+    DisplayFinder finder(QStringLiteral("epson"));
+    while (finder.next(comm,
+                       [&](int, SerialFault, const QString &cause) { r.skipped.append(cause); })) {
+    }
+    return r;
+}
+
 } // namespace
 
 class TestSerial : public QObject {
@@ -109,7 +154,13 @@ private slots:
     void stepOrder();
     void othersLocksHonoured_data();
     void othersLocksHonoured();
+    void staleLockTakenOver_data();
     void staleLockTakenOver();
+    void staleLockNotOurs();
+    void flockHonoured();
+    void flockHeldWhileOpen();
+    void othersTerminalsRefused_data();
+    void othersTerminalsRefused();
     void oneLockPerDevice();
     void ptyReadsNoMoreThanAsked();
 };
@@ -388,6 +439,9 @@ void TestSerial::othersLocksHonoured_data()
 {
     QTest::addColumn<QString>("format");
     QTest::newRow("lockdev, minicom, picocom: ten characters and a newline") << "text";
+    QTest::newRow("the PID alone, no newline") << "bare";
+    QTest::newRow("four bytes of text and a newline, as a boot script writes") << "  1\n";
+    QTest::newRow("four characters of text, no newline") << "   1";
     QTest::newRow("older tools: a binary int") << "binary";
     QTest::newRow("Qt: PID, program, host") << "qt";
     QTest::newRow("unreadable content") << "garbage";
@@ -402,15 +456,22 @@ void TestSerial::othersLocksHonoured()
     QVERIFY(folder.store(QStringLiteral("3"), QStringLiteral("9600")));
     Holder holder([] { return true; }); // a live process, the lock's holder
     QByteArray content;
+    // Process 1 lives as long as the machine: a holder whose PID has four
+    // characters or fewer.
+    pid_t pid = format.contains(u'1') ? 1 : holder.pid();
     if (format == u"text") {
-        content = lockdevText(holder.pid());
+        content = lockdevText(pid);
+    } else if (format == u"bare") {
+        content = QByteArray::number(pid);
     } else if (format == u"binary") {
-        const int pid = holder.pid();
-        content = QByteArray(reinterpret_cast<const char *>(&pid), sizeof pid);
+        content = binaryPid(pid);
     } else if (format == u"qt") {
-        content = QByteArray::number(holder.pid()) + "\nminicom\nhost\n";
+        content = QByteArray::number(pid) + "\nminicom\nhost\n";
+    } else if (format.contains(u'1')) {
+        content = format.toLatin1();
     } else {
         content = "not a pid\n";
+        pid = 0;
     }
     ForeignLockFile lock(line.slavePath(), content);
     QVERIFY(lock.written());
@@ -420,6 +481,10 @@ void TestSerial::othersLocksHonoured()
     QVERIFY(!r.done);
     QCOMPARE(r.fault, std::optional(SerialFault::Busy));
     QVERIFY2(r.cause.contains(lock.path()), qPrintable(r.cause));
+    if (pid > 0)
+        QVERIFY2(
+            r.cause.contains(QStringLiteral("in use by another program (process %1,").arg(pid)),
+            qPrintable(r.cause));
     QCOMPARE(scanPorts(comm, QStringLiteral("9600")), QList<int>());
     QCOMPARE(line.rest(), QByteArray());
     QFile f(lock.path());
@@ -427,20 +492,171 @@ void TestSerial::othersLocksHonoured()
     QCOMPARE(f.readAll(), content);
 }
 
+void TestSerial::staleLockTakenOver_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("ten characters and a newline") << "text";
+    QTest::newRow("the PID alone, no newline") << "bare";
+    QTest::newRow("a binary int") << "binary";
+    QTest::newRow("Qt: PID, program, host") << "qt";
+}
+
 void TestSerial::staleLockTakenOver()
 {
+    QFETCH(QString, format);
     LineFixture fixture(1, QStringLiteral("9600"));
     auto &[line, folder, comm] = fixture;
-    pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    ForeignLockFile lock(line.slavePath(), lockdevText(gone));
+    const pid_t gone = endedProcess();
+    const QByteArray content = format == u"text"     ? lockdevText(gone)
+                               : format == u"bare"   ? QByteArray::number(gone)
+                               : format == u"binary" ? binaryPid(gone)
+                                                     : QByteArray::number(gone) + "\nqt\nhost\n";
+    ForeignLockFile lock(line.slavePath(), content);
     QVERIFY(lock.written());
     const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));
     QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
     QVERIFY(!QFile::exists(lock.path()));
+}
+
+// A stale lock this user may not remove is named as such, not as a holder.
+void TestSerial::staleLockNotOurs()
+{
+    PseudoTerminal line;
+    QVERIFY(::fchmod(line.slaveFd(), 0666) == 0);
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath()));
+    const pid_t gone = endedProcess();
+    ForeignLockFile lock(line.slavePath(), lockdevText(gone)); // root's, in a sticky folder
+    QVERIFY(lock.written());
+    const ChildResult child = runAsNobody([&] {
+        MSComm comm(display::portsFrom(folder.path()));
+        return runTest(4, SampleTexts{}, comm, folder.path()).cause.toUtf8();
+    });
+    QVERIFY(child.ran);
+    QCOMPARE(QString::fromUtf8(child.output),
+             QStringLiteral("COM1 (%1): stale lock file %2; process %3 has ended; remove it")
+                 .arg(line.slavePath(), lock.path())
+                 .arg(gone));
+    QVERIFY(QFile::exists(lock.path()));
+    QCOMPARE(line.rest(), QByteArray());
+}
+
+// A program that locks the line with flock alone, as picocom does.
+void TestSerial::flockHonoured()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({{1, line.slavePath()}}));
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+    const QByteArray device = QFile::encodeName(line.slavePath());
+    auto flocker = std::make_unique<Holder>([&] {
+        const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    QVERIFY(flocker->holding());
+    QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
+
+    const Refusals r = tryEveryWay(folder);
+    QCOMPARE(r.run.fault, std::optional(SerialFault::Busy));
+    QVERIFY2(r.run.cause.endsWith(u"in use by another program"), qPrintable(r.run.cause));
+    QCOMPARE(r.scanned, QList<int>());
+    QVERIFY2(r.skipped.value(0).endsWith(u"in use by another program"),
+             qPrintable(r.skipped.join(u'\n')));
+    QCOMPARE(line.rest(), QByteArray());
+
+    flocker.reset();
+    MSComm comm(display::portsFrom(folder.path()));
+    QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
+}
+
+// While our port is open, a program that asks for an flock finds it taken.
+void TestSerial::flockHeldWhileOpen()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.map(1, line.slavePath()));
+    const QByteArray device = QFile::encodeName(line.slavePath());
+    const auto othersFlock = [&] {
+        const ChildResult r = runAs(0, 0, {0}, [&] {
+            const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+            if (fd < 0)
+                return QByteArray("no open");
+            return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? QByteArray("locked")
+                                                       : QByteArray("refused");
+        });
+        return r.ran ? r.output : QByteArray("child failed");
+    };
+    MSComm comm(display::portsFrom(folder.path()));
+    comm.setCommPort(1);
+    comm.setPortOpen(true);
+    QCOMPARE(othersFlock(), QByteArray("refused"));
+    comm.setPortOpen(false);
+    QCOMPARE(othersFlock(), QByteArray("locked"));
+}
+
+void TestSerial::othersTerminalsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a session's controlling terminal") << "session";
+    QTest::newRow("the consoles /proc/consoles lists") << "console";
+}
+
+// A shell's terminal or a console is never written to, by a run, a scan or a
+// find try; the virtual display's terminal, in no session, stays usable.
+void TestSerial::othersTerminalsRefused()
+{
+    QFETCH(QString, kind);
+    SettingsFolder folder;
+    PseudoTerminal line;
+    std::unique_ptr<Holder> session;
+    QString device = line.slavePath();
+    QString cause = kSessionCause;
+    if (kind == u"session") {
+        const QByteArray path = QFile::encodeName(device);
+        session = std::make_unique<Holder>([&] {
+            if (::setsid() < 0)
+                return false;
+            const int fd = ::open(path.constData(), O_RDWR);
+            return fd >= 0 && ::ioctl(fd, TIOCSCTTY, 0) == 0;
+        });
+        QVERIFY(session->holding());
+    } else {
+        QFile consoles(QStringLiteral("/proc/consoles"));
+        QVERIFY2(consoles.open(QIODevice::ReadOnly), "cannot read /proc/consoles");
+        const QByteArray first = consoles.readLine().simplified();
+        QVERIFY2(!first.isEmpty(), "no console listed in /proc/consoles");
+        device = QStringLiteral("/dev/") + QString::fromLatin1(first.split(' ').first());
+        QVERIFY2(QFileInfo::exists(device), qPrintable(device + QStringLiteral(" is missing")));
+        // /dev/tty0 and its kind are refused before, as no serial line.
+        const bool virtualConsole = QRegularExpression(QStringLiteral("^/dev/(tty[0-9]+|console)$"))
+                                        .match(device)
+                                        .hasMatch();
+        cause = virtualConsole ? QStringLiteral("not a serial line") : kConsoleCause;
+    }
+    QVERIFY(folder.mapScan({{1, device}}));
+    QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
+
+    const Refusals r = tryEveryWay(folder);
+    QCOMPARE(r.run.fault, std::optional(SerialFault::NotSerialLine));
+    QCOMPARE(r.run.cause, QStringLiteral("COM1 (%1): %2").arg(device, cause));
+    QCOMPARE(r.scanned, QList<int>());
+    QCOMPARE(r.skipped.value(0), r.run.cause);
+    QVERIFY(!lockFiles().contains(lockName(device)));
+    QCOMPARE(line.rest(), QByteArray());
+
+    // The ports map says so, and numbers the others as before.
+    const QList<PortEntry> ports = portMap(folder.file());
+    QCOMPARE(ports.first().number, 1);
+    QCOMPARE(ports.first().refused,
+             cause == kSessionCause || cause == kConsoleCause ? cause : QString());
+
+    if (session) {
+        session.reset();
+        MSComm comm(display::portsFrom(folder.path()));
+        const RunResult after = runTest(4, SampleTexts{}, comm, folder.path());
+        QVERIFY2(after.done, qPrintable(after.cause));
+    }
 }
 
 void TestSerial::oneLockPerDevice()

@@ -1,6 +1,5 @@
 #include "mscomm.h"
 
-#include "serialplatform.h"
 #include "settings/codepage.h"
 
 #include <limits>
@@ -41,10 +40,11 @@ void MSComm::fail(SerialFault fault, const QString &what)
 // A failed step closes the port without waiting for what is still queued.
 void MSComm::abandon()
 {
-    if (!line_->isOpen())
-        return;
-    line_->discard();
-    line_->close();
+    if (line_->isOpen()) {
+        line_->discard();
+        line_->close();
+    }
+    claim_.release();
 }
 
 void MSComm::check(SerialLine::Result result, const QString &step)
@@ -126,14 +126,29 @@ void MSComm::open()
         fail(SerialFault::NotSerialLine, QStringLiteral("not a serial line"));
     case platform::DeviceCheck::NoPermission:
         check(SerialLine::Result::PermissionDenied, QStringLiteral("open"));
+    case platform::DeviceCheck::Session: fail(SerialFault::NotSerialLine, kSessionCause);
+    case platform::DeviceCheck::SystemConsole: fail(SerialFault::NotSerialLine, kConsoleCause);
     }
     if (const auto lock = platform::foreignLock(real)) {
+        if (lock->stale)
+            fail(SerialFault::OpenFailed,
+                 QStringLiteral("stale lock file %1; process %2 has ended; remove it")
+                     .arg(lock->file)
+                     .arg(lock->pid));
         fail(SerialFault::Busy,
              lock->pid > 0
                  ? QStringLiteral("in use by another program (process %1, lock file %2)")
                        .arg(lock->pid)
                        .arg(lock->file)
                  : QStringLiteral("locked by another program (lock file %1)").arg(lock->file));
+    }
+    switch (claim_.take(real)) {
+    case platform::LineClaim::Outcome::Held: break;
+    case platform::LineClaim::Outcome::Busy:
+        fail(SerialFault::Busy, QStringLiteral("in use by another program"));
+    case platform::LineClaim::Outcome::Session: fail(SerialFault::NotSerialLine, kSessionCause);
+    case platform::LineClaim::Outcome::Failed:
+        fail(SerialFault::OpenFailed, QStringLiteral("open failed"));
     }
     check(line_->open(real, settings_), QStringLiteral("open"));
 }
@@ -153,6 +168,7 @@ void MSComm::close()
     // the speed they were written with: wait for them first.
     check(line_->drain(kIdleMs), QStringLiteral("drain"));
     line_->close();
+    claim_.release();
 }
 
 } // namespace display

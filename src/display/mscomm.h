@@ -3,6 +3,7 @@
 #include "linesettings.h"
 #include "serialerror.h"
 #include "serialline.h"
+#include "serialplatform.h"
 
 #include <QString>
 
@@ -43,6 +44,7 @@ private:
 
     PortResolver resolve_;
     std::unique_ptr<SerialLine> line_;
+    platform::LineClaim claim_;
     int commPort_ = 1;
     LineSettings settings_;
     QString device_;

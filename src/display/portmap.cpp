@@ -1,5 +1,6 @@
 #include "portmap.h"
 
+#include "serialerror.h"
 #include "serialplatform.h"
 
 #include "settings/ayarmodul.h"
@@ -84,11 +85,17 @@ QList<PortEntry> portMap(const QString &settingsFile)
             if (!canonical.isEmpty() && QFileInfo(entry.device).canonicalFilePath() == canonical)
                 description = entry.description;
         }
-        map[n] = PortEntry{n, device, description, true};
+        map[n] = PortEntry{n, device, description, true, {}};
     }
     QList<PortEntry> result;
-    for (const auto &[n, entry] : map)
+    for (auto &[n, entry] : map) {
+        switch (platform::checkDevice(platform::realDevice(entry.device))) {
+        case platform::DeviceCheck::Session: entry.refused = kSessionCause; break;
+        case platform::DeviceCheck::SystemConsole: entry.refused = kConsoleCause; break;
+        default: break;
+        }
         result.append(entry);
+    }
     return result;
 }
 

@@ -14,6 +14,7 @@ struct PortEntry {
     QString device;
     QString description;        // what the system knows of the device, may be empty
     bool explicitEntry = false; // from the settings file's "portlar" section
+    QString refused;            // why the line is never opened (a session, a console), or empty
 };
 
 // The device behind a port number, or the empty text when there is none.

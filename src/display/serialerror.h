@@ -20,6 +20,10 @@ enum class SerialFault {
     Stalled, // the line did not take the bytes in time
 };
 
+// Lines that are someone else's, never written to.
+inline const QString kSessionCause = QStringLiteral("a terminal session, not a display line");
+inline const QString kConsoleCause = QStringLiteral("the system console");
+
 class SerialError : public std::runtime_error {
 public:
     SerialError(SerialFault fault, const QString &message)

@@ -26,23 +26,51 @@ using PortHandle = int;
 // returned as given.
 QString realDevice(const QString &device);
 
-enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission };
+enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission, Session, SystemConsole };
 
 // Whether the path names a serial line this process may open: a terminal
 // device of the system's tty class, and not the controlling terminal, a
-// console or the pseudo-terminal multiplexer. Nothing is created or opened.
+// console or the pseudo-terminal multiplexer. A line that is some session's
+// controlling terminal (a shell's, a login's) or a console the kernel writes
+// to is no display either. Nothing is created or opened.
 DeviceCheck checkDevice(const QString &device);
 
 // A lock file another program keeps on the device, as UUCP tools, lockdev,
 // minicom, picocom and Qt write them.
 struct ForeignLock {
     QString file;
-    qint64 pid = 0; // 0 when the file names no process that can be read
+    qint64 pid = 0;     // 0 when the file names no process that can be read
+    bool stale = false; // its process has ended, but the file could not be removed
 };
 
 // The lock another live process holds on the device, if any. A lock whose
-// process is gone is removed; one that cannot be read is honoured.
-std::optional<ForeignLock> foreignLock(const QString &device);
+// process is gone is removed (removeStale) or passed over; one that cannot be
+// read is honoured.
+std::optional<ForeignLock> foreignLock(const QString &device, bool removeStale = true);
+
+// Whether another open of the line holds an flock on it, as programs that
+// write no lock file do (picocom). The handle itself must hold none.
+bool flockedByOther(PortHandle handle);
+
+// Our hold on a line while it is open: an flock of our own beside the lock
+// file and the exclusive mode, so programs that lock with flock see the line
+// busy too. Released when it goes.
+class LineClaim {
+public:
+    enum class Outcome { Held, Busy, Session, Failed };
+
+    LineClaim() = default;
+    ~LineClaim() { release(); }
+    LineClaim(const LineClaim &) = delete;
+    LineClaim &operator=(const LineClaim &) = delete;
+
+    Outcome take(const QString &device);
+    void release();
+
+private:
+    PortHandle handle_{};
+    bool held_ = false;
+};
 
 // Bytes handed to the driver that have not left the port yet.
 qint64 queuedOutput(PortHandle handle);

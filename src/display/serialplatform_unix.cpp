@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -70,19 +73,124 @@ QString lockName(QString device)
     return QStringLiteral("LCK..") + device.replace(u'/', u'_');
 }
 
-// The holder's PID: ten characters of ASCII text and a newline (lockdev,
-// minicom, picocom), text followed by more lines (Qt), or a binary int.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The PID of digits and blanks, or 0 when the text is anything else.
+qint64 pidText(QByteArrayView text)
+{
+    const QByteArray digits = text.toByteArray().trimmed();
+    if (digits.isEmpty() || digits.size() > 10)
+        return 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+    }
+    return digits.toLongLong();
+}
+
+// The holder's PID. Text of digits and blanks, with or without a newline and
+// of any length (lockdev, minicom and picocom pad it to ten characters; boot
+// scripts write "301\n" or "1864"), or a first line of that followed by more
+// lines (Qt); only four bytes that are not such text are a binary int (older
+// tools). 0 when it cannot be read.
 qint64 lockPid(const QByteArray &content)
 {
+    const bool text = !content.isEmpty() && std::all_of(content.begin(), content.end(), [](char c) {
+        return (c >= '0' && c <= '9') || isBlank(c);
+    });
+    if (text)
+        return pidText(content);
     if (content.size() == int(sizeof(int))) {
         int pid = 0;
         std::memcpy(&pid, content.constData(), sizeof pid);
         return pid > 0 ? pid : 0;
     }
-    const QByteArray first = content.left(content.indexOf('\n')).trimmed();
-    bool ok = false;
-    const qint64 pid = first.toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
+    const qsizetype newline = content.indexOf('\n');
+    return newline > 0 ? pidText(QByteArrayView(content).first(newline)) : 0;
+}
+
+// Linux's encoding of a device number in /proc/PID/stat's tty_nr.
+bool sameDevice(unsigned long ttyNr, dev_t rdev)
+{
+    const unsigned maj = (ttyNr >> 8) & 0xfff;
+    const unsigned min = (ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00);
+    return maj == major(rdev) && min == minor(rdev);
+}
+
+// Whether some process has the terminal as its controlling terminal: then it
+// is a shell's or a login's, and a session reads what is written to it.
+// TIOCGSID answers only inside the session, so every process is looked at.
+bool someSessionsTerminal(dev_t rdev)
+{
+    DIR *proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QLatin1StringView(entry->d_name)));
+        if (!stat.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            continue;
+        const QByteArray line = stat.read(1024);
+        // "PID (comm) state ppid pgrp session tty_nr ...": comm may hold blanks.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        bool ok = false;
+        const long ttyNr = fields.size() > 4 ? fields[4].toLong(&ok) : 0;
+        if (ok && ttyNr != 0 && sameDevice((unsigned long)ttyNr, rdev)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// "MAJOR:MINOR" as sysfs and /proc/consoles write it.
+std::optional<dev_t> deviceNumber(QByteArrayView text)
+{
+    const QList<QByteArray> parts = text.toByteArray().trimmed().split(':');
+    bool okMajor = false;
+    bool okMinor = false;
+    if (parts.size() != 2)
+        return std::nullopt;
+    const unsigned maj = parts[0].toUInt(&okMajor);
+    const unsigned min = parts[1].toUInt(&okMinor);
+    if (!okMajor || !okMinor)
+        return std::nullopt;
+    return makedev(maj, min);
+}
+
+QByteArray smallFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? f.read(4096) : QByteArray();
+}
+
+// The consoles the kernel writes its messages to: /proc/consoles ends each
+// line with the device number, and /sys/class/tty/console/active names them.
+bool isSystemConsole(dev_t rdev)
+{
+    for (const QByteArray &line : smallFile(QStringLiteral("/proc/consoles")).split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (const auto dev = deviceNumber(fields.last()); dev && *dev == rdev)
+            return true;
+    }
+    const QByteArray active = smallFile(QStringLiteral("/sys/class/tty/console/active"));
+    for (const QByteArray &name : active.simplified().split(' ')) {
+        if (name.isEmpty() || name.contains('/') || name.startsWith('.'))
+            continue;
+        const QString dev = QStringLiteral("/sys/class/tty/%1/dev").arg(QString::fromLatin1(name));
+        if (const auto number = deviceNumber(smallFile(dev)); number && *number == rdev)
+            return true;
+    }
+    return false;
 }
 
 // Wine's order: ttyS*, then ttyUSB*, then ttyACM*, then the rest, each group
@@ -127,12 +235,16 @@ DeviceCheck checkDevice(const QString &device)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
     if (!S_ISCHR(st.st_mode) || isConsoleOrMultiplexer(st.st_rdev) || !inTtyClass(path, st.st_rdev))
         return DeviceCheck::NotSerialLine;
+    if (isSystemConsole(st.st_rdev))
+        return DeviceCheck::SystemConsole;
+    if (someSessionsTerminal(st.st_rdev))
+        return DeviceCheck::Session;
     if (::access(path.constData(), R_OK | W_OK) != 0)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
     return DeviceCheck::Ok;
 }
 
-std::optional<ForeignLock> foreignLock(const QString &device)
+std::optional<ForeignLock> foreignLock(const QString &device, bool removeStale)
 {
     for (const QString &folder : lockFolders()) {
         const QString file = folder + u'/' + lockName(device);
@@ -148,10 +260,50 @@ std::optional<ForeignLock> foreignLock(const QString &device)
         if (alive(pid))
             return ForeignLock{file, pid};
         // Its process is gone: the lock is stale.
-        if (!QFile::remove(file))
-            return ForeignLock{file, pid};
+        if (removeStale && !QFile::remove(file))
+            return ForeignLock{file, pid, true};
     }
     return std::nullopt;
+}
+
+bool flockedByOther(PortHandle handle)
+{
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(handle, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+LineClaim::Outcome LineClaim::take(const QString &device)
+{
+    release();
+    // Non-blocking: a line without carrier must not hang the open.
+    const int fd =
+        ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY ? Outcome::Busy : Outcome::Failed;
+    pid_t sid = 0;
+    // Answers only when the line is this process's own controlling terminal.
+    if (::ioctl(fd, TIOCGSID, &sid) == 0) {
+        ::close(fd);
+        return Outcome::Session;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed;
+    }
+    handle_ = fd;
+    held_ = true;
+    return Outcome::Held;
+}
+
+void LineClaim::release()
+{
+    if (held_)
+        ::close(handle_);
+    held_ = false;
 }
 
 qint64 queuedOutput(PortHandle handle)
@@ -203,7 +355,7 @@ QList<PortEntry> systemPorts()
     QList<PortEntry> ports;
     int n = 0;
     for (const QSerialPortInfo &info : infos)
-        ports.append({++n, info.systemLocation(), info.description(), false});
+        ports.append({++n, info.systemLocation(), info.description(), false, {}});
     return ports;
 }
 

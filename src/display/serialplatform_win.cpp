@@ -33,9 +33,25 @@ DeviceCheck checkDevice(const QString &)
     return DeviceCheck::Ok; // COMn names are checked by the open itself
 }
 
-std::optional<ForeignLock> foreignLock(const QString &)
+std::optional<ForeignLock> foreignLock(const QString &, bool)
 {
     return std::nullopt;
+}
+
+bool flockedByOther(PortHandle)
+{
+    return false;
+}
+
+// The system itself opens a COM port for one program at a time.
+LineClaim::Outcome LineClaim::take(const QString &)
+{
+    return Outcome::Held;
+}
+
+void LineClaim::release()
+{
+    held_ = false;
 }
 
 qint64 queuedOutput(PortHandle handle)
@@ -71,7 +87,7 @@ QList<PortEntry> systemPorts()
         bool ok = false;
         const int n = name.startsWith(u"COM", Qt::CaseInsensitive) ? name.mid(3).toInt(&ok) : 0;
         if (ok && n > 0)
-            ports.append({n, name, info.description(), false});
+            ports.append({n, name, info.description(), false, {}});
     }
     return ports;
 }
