@@ -10,6 +10,7 @@
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -101,6 +102,12 @@ Options parseOptions(const QStringList &args, const QStringList &allowed)
             o.pause = value;
     }
     return o;
+}
+
+bool isNumber(const QString &text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 void expectPositional(const Options &o, qsizetype count)
@@ -248,6 +255,9 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
         if (command == u"scan") {
             const Options o = parseOptions(rest, {QStringLiteral("hiz")});
             expectPositional(o, 0);
+            if (o.speed && !isNumber(*o.speed))
+                throw UsageError{QStringLiteral("speed \"%1\" is not a number of bits per second")
+                                     .arg(*o.speed)};
             const QString file = ayarmodul::ayaryolu(settingsFolder);
             const QString speed = o.speed.value_or(
                 ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));

@@ -3,6 +3,8 @@
 #include "support.h"
 
 #include <QElapsedTimer>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <QProcess>
@@ -14,7 +16,10 @@ private slots:
     void sendFailure();
     void scan();
     void scanNamesPortsThatWouldNotOpen();
+    void scanSpeedNotANumber_data();
+    void scanSpeedNotANumber();
     void ports();
+    void portsMarkOthersTerminals();
     void portKeysWithLeadingZeros();
     void manyPortEntries();
     void sendCauses_data();
@@ -56,11 +61,11 @@ void TestEkrantest::scan()
     CliResult r = cli({QStringLiteral("scan")}, folder.path());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("2 %1\n10 %2\n").arg(two.slavePath(), ten.slavePath()));
-    // No port opens at an empty speed: the scan fails and says so.
-    r = cli({QStringLiteral("scan"), QStringLiteral("--hiz"), QString()}, folder.path());
+    // No port opens at a speed no line takes: the scan fails and says so.
+    r = cli({QStringLiteral("scan"), QStringLiteral("--hiz"), QStringLiteral("10")}, folder.path());
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
-    QCOMPARE(r.err, QStringLiteral("ekrantest: no port among 1 to 10 opens at speed \"\"\n"));
+    QCOMPARE(r.err, QStringLiteral("ekrantest: no port among 1 to 10 opens at speed \"10\"\n"));
     // A scan sends nothing.
     QCOMPARE(two.rest(), QByteArray());
 }
@@ -102,6 +107,37 @@ void TestEkrantest::scanNamesPortsThatWouldNotOpen()
              qPrintable(err));
 }
 
+// A speed that is no number is a mistake in the command, not a scan that
+// found nothing.
+void TestEkrantest::scanSpeedNotANumber_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("digits and letters") << "9600x";
+    QTest::newRow("negative") << "-9600";
+    QTest::newRow("blank") << " 9600";
+}
+
+void TestEkrantest::scanSpeedNotANumber()
+{
+    QFETCH(QString, speed);
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({{1, line.slavePath()}}));
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("scan"), QStringLiteral("--hiz"), speed},
+          QStringList{QStringLiteral("scan"), QStringLiteral("--hiz=") + speed}}) {
+        const CliResult r = cli(args, folder.path());
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(
+            r.err.startsWith(QStringLiteral("ekrantest: speed \"%1\" is not a number").arg(speed)),
+            qPrintable(r.err));
+        QVERIFY2(r.err.contains(u"usage: "), qPrintable(r.err));
+    }
+}
+
 void TestEkrantest::ports()
 {
     SettingsFolder folder;
@@ -109,6 +145,33 @@ void TestEkrantest::ports()
     const CliResult r = cli({QStringLiteral("ports")}, folder.path());
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.endsWith(QStringLiteral("30 /dev/ttyUSB9 (portlar)\n")), qPrintable(r.out));
+}
+
+// A line that is a session's terminal is marked; the numbers stay as they are.
+void TestEkrantest::portsMarkOthersTerminals()
+{
+    PseudoTerminal first;
+    PseudoTerminal shell;
+    PseudoTerminal third;
+    SettingsFolder folder;
+    QVERIFY(folder.map(1, first.slavePath()));
+    QVERIFY(folder.map(2, shell.slavePath()));
+    QVERIFY(folder.map(3, third.slavePath()));
+    const QByteArray path = QFile::encodeName(shell.slavePath());
+    Holder session([&] {
+        if (::setsid() < 0)
+            return false;
+        const int fd = ::open(path.constData(), O_RDWR);
+        return fd >= 0 && ::ioctl(fd, TIOCSCTTY, 0) == 0;
+    });
+    QVERIFY(session.holding());
+    const CliResult r = cli({QStringLiteral("ports")}, folder.path());
+    QCOMPARE(r.code, 0);
+    const QString expected =
+        QStringLiteral("1 %1 (portlar)\n2 %2 (portlar) (a terminal session, not a display line; "
+                       "never opened)\n3 %3 (portlar)\n")
+            .arg(first.slavePath(), shell.slavePath(), third.slavePath());
+    QVERIFY2(r.out.endsWith(expected), qPrintable(r.out));
 }
 
 void TestEkrantest::portKeysWithLeadingZeros()
