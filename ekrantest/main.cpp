@@ -1,15 +1,41 @@
 #include "cli.h"
 #include "operatorinput.h"
 
+#include "display/stoprequest.h"
 #include "settings/ayarmodul.h"
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The shell's code for a program a signal ended.
+void endBySignal(int signal)
+{
+    std::_Exit(128 + signal);
+}
+
+void onStopSignal(int signal)
+{
+    display::stop::request(signal);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Ended in the middle of a send, the line is closed and its lock removed
+    // first.
+    display::stop::setEnder(endBySignal);
+    for (int signal : {SIGINT, SIGTERM})
+        std::signal(signal, onStopSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, onStopSignal);
+#endif
     QTextStream out(stdout);
     QTextStream err(stderr);
     OperatorInput input;

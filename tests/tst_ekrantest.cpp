@@ -2,7 +2,10 @@
 #include "clirunner.h"
 #include "support.h"
 
+#include "display/testrun.h"
 #include <QElapsedTimer>
+
+#include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -25,6 +28,8 @@ private slots:
     void sendCauses_data();
     void sendCauses();
     void unwritableOutput();
+    void signalMidSend_data();
+    void signalMidSend();
     void programRuns();
 };
 
@@ -264,6 +269,53 @@ void TestEkrantest::unwritableOutput()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY(p.exitCode() != 0);
     QVERIFY2(p.readAllStandardError().contains("cannot write"), "no word of the failure");
+}
+
+void TestEkrantest::signalMidSend_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("code");
+    QTest::newRow("INT (Ctrl-C)") << int(SIGINT) << 130;
+    QTest::newRow("TERM") << int(SIGTERM) << 143;
+    QTest::newRow("HUP") << int(SIGHUP) << 129;
+}
+
+// Ended in the middle of a long send, ekrantest closes the line and removes
+// its lock before it goes.
+void TestEkrantest::signalMidSend()
+{
+    QFETCH(int, signal);
+    QFETCH(int, code);
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath()));
+    const QString lock = QStringLiteral("/run/lock/") + lockName(line.slavePath());
+    // A copy beside the settings file, which it reads.
+    const QString program = folder.path() + QStringLiteral("/ekrantest");
+    QVERIFY(QFile::copy(QStringLiteral(EKRANTEST_PATH), program));
+    QProcess p;
+    p.start(program, {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("--toplam2"),
+                      QString(64 * 1024, u'x')});
+    // Two bytes at a time, so the line keeps moving but the send goes on:
+    // once the lock is there and bytes arrive, it is in the middle of it.
+    QByteArray arrived;
+    for (;;) {
+        arrived += line.read(2, 20);
+        if (QFileInfo::exists(lock) && !arrived.isEmpty())
+            break;
+        p.waitForFinished(0);
+        QVERIFY2(p.state() == QProcess::Running, qPrintable(p.readAllStandardError()));
+    }
+    QVERIFY(::kill(pid_t(p.processId()), signal) == 0);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    QVERIFY(!QFileInfo::exists(lock));
+    // The line is free again at once: no lock, no flock, no exclusive mode.
+    line.readAll(20);
+    display::MSComm comm(display::portsFrom(folder.path()));
+    const display::RunResult r = display::runTest(4, {}, comm, folder.path());
+    QVERIFY2(r.done, qPrintable(r.cause));
 }
 
 void TestEkrantest::programRuns()

@@ -64,6 +64,7 @@ inline QString neden(display::SerialFault fault)
     case F::WriteFailed: return QStringLiteral("YAZILAMADI");
     case F::HangUp: return QStringLiteral("HAT KAPANDI");
     case F::Stalled: return QStringLiteral("HAT BAYT ALMIYOR");
+    case F::Stopped: return QStringLiteral("DURDURULDU");
     }
     return QStringLiteral("HATA");
 }

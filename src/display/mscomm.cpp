@@ -1,6 +1,7 @@
 #include "mscomm.h"
 
 #include "settings/codepage.h"
+#include "stoprequest.h"
 
 #include <limits>
 
@@ -45,6 +46,7 @@ void MSComm::abandon()
         line_->close();
     }
     claim_.release();
+    stop::lineInUse(false);
 }
 
 void MSComm::check(SerialLine::Result result, const QString &step)
@@ -66,6 +68,7 @@ void MSComm::check(SerialLine::Result result, const QString &step)
     case R::Stalled:
         fail(SerialFault::Stalled,
              QStringLiteral("the line took no byte for %1 second").arg(kIdleMs / 1000));
+    case R::Stopped: fail(SerialFault::Stopped, QStringLiteral("stopped by a signal"));
     case R::Failed:
         fail(step == u"open" ? SerialFault::OpenFailed : SerialFault::WriteFailed,
              QStringLiteral("%1 failed: %2").arg(step, line_->errorText()));
@@ -112,6 +115,7 @@ void MSComm::setPortOpen(bool open)
 
 void MSComm::open()
 {
+    stop::lineInUse(true);
     device_ = resolve_ ? resolve_(commPort_) : QString();
     if (device_.isEmpty())
         fail(SerialFault::NoDevice, QStringLiteral("no such port"));
@@ -151,6 +155,8 @@ void MSComm::open()
         fail(SerialFault::OpenFailed, QStringLiteral("open failed"));
     }
     check(line_->open(real, settings_), QStringLiteral("open"));
+    if (stop::requested() != 0)
+        check(SerialLine::Result::Stopped, QStringLiteral("open"));
 }
 
 void MSComm::setOutput(const QString &text)
@@ -169,6 +175,7 @@ void MSComm::close()
     check(line_->drain(kIdleMs), QStringLiteral("drain"));
     line_->close();
     claim_.release();
+    stop::lineInUse(false);
 }
 
 } // namespace display

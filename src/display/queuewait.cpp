@@ -1,5 +1,7 @@
 #include "queuewait.h"
 
+#include "stoprequest.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -15,6 +17,8 @@ DrainResult waitWhileQueued(const std::function<qint64()> &queued, int idleMs)
             return DrainResult::HungUp;
         if (pending == 0)
             return DrainResult::Done;
+        if (stop::requested() != 0)
+            return DrainResult::Stopped;
         if (last < 0 || pending < last) {
             last = pending;
             idle.setRemainingTime(idleMs);

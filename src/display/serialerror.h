@@ -18,6 +18,7 @@ enum class SerialFault {
     WriteFailed,
     HangUp,  // the line went away while in use
     Stalled, // the line did not take the bytes in time
+    Stopped, // a signal asked the program to end
 };
 
 // Lines that are someone else's, never written to.

@@ -1,6 +1,7 @@
 #include "serialline.h"
 
 #include "serialplatform.h"
+#include "stoprequest.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -42,6 +43,8 @@ public:
         qint64 last = pending();
         QDeadlineTimer idle(idleMs);
         while (port_.bytesToWrite() > 0) {
+            if (stop::requested() != 0)
+                return Result::Stopped;
             if (!port_.waitForBytesWritten(int(std::min<qint64>(idle.remainingTime(), 50)))) {
                 const QSerialPort::SerialPortError e = port_.error();
                 if (e != QSerialPort::TimeoutError && e != QSerialPort::NoError)
@@ -64,6 +67,7 @@ public:
         case platform::DrainResult::Done: return Result::Ok;
         case platform::DrainResult::TimedOut: return Result::Stalled;
         case platform::DrainResult::HungUp: return Result::HungUp;
+        case platform::DrainResult::Stopped: return Result::Stopped;
         }
         return Result::Failed;
     }

@@ -24,7 +24,8 @@ public:
         BadSettings,
         Failed,
         HungUp,
-        Stalled
+        Stalled,
+        Stopped // a stop was asked for (a signal)
     };
 
     virtual ~SerialLine() = default;

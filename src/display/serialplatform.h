@@ -75,11 +75,12 @@ private:
 // Bytes handed to the driver that have not left the port yet.
 qint64 queuedOutput(PortHandle handle);
 
-enum class DrainResult { Done, TimedOut, HungUp };
+enum class DrainResult { Done, TimedOut, HungUp, Stopped };
 
 // Waits until the bytes handed to the driver have left the port. TimedOut
 // when none has left for idleMs: a line that never drains must not freeze
 // the program, and a slow one that keeps moving is given the time it needs.
+// Stopped when a stop is asked for meanwhile.
 DrainResult drain(PortHandle handle, int idleMs);
 
 // Whether the far side of the line has gone away.
