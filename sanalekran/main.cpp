@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -103,10 +104,27 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
     return true;
 }
 
+// A program started with standard input, output or error closed would hand
+// those numbers to the first files it opens, and then print into its own
+// terminal or signal pipe: fill them with /dev/null first.
+void keepStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    keepStandardDescriptors();
     Options options;
     QString error;
     for (int i = 1; i < argc; ++i) {
@@ -135,7 +153,10 @@ int main(int argc, char *argv[])
                      &QCoreApplication::quit);
     struct sigaction action {};
     action.sa_handler = onSignal;
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    // Every signal that would end the display by default ends it through its
+    // own clean-up: the link goes and the stored port is given back. A
+    // closed standard output (the reader of a pipe went away) ends it so too.
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
         ::sigaction(s, &action, nullptr);
 
     VirtualLine line;

@@ -1,15 +1,19 @@
 #include "virtualline.h"
 
+#include "display/serialplatform.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
-
 #include <QTimer>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,19 +22,47 @@ namespace {
 // How often the line is looked at for an exclusive mark a dead sender left.
 constexpr int kWatchMs = 500;
 
-// Whether the device a left-behind link leads to is in use: a live instance
-// holds a lock on it; a terminal this user may not open is someone's too.
-bool heldByOther(const QString &device)
+QByteArray bytes(const QString &path)
 {
-    if (!QFileInfo::exists(device))
+    return QFile::encodeName(path);
+}
+
+// Where a symbolic link leads, as written in it, or the empty text.
+QString linkTarget(const QString &path)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(bytes(path).constData(), buf, sizeof buf);
+    return n > 0 && std::size_t(n) < sizeof buf ? QFile::decodeName(QByteArray(buf, n)) : QString();
+}
+
+// Whether another process of ours has the device open; those of other users
+// cannot be looked at and are left to their locks.
+bool openElsewhere(const QString &device)
+{
+    struct stat dev {};
+    if (::stat(bytes(device).constData(), &dev) != 0)
         return false;
-    const int fd =
-        ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+    DIR *proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    const QString self = QString::number(::getpid());
+    bool found = false;
+    while (const dirent *entry = ::readdir(proc)) {
+        const QString pid = QString::fromLatin1(entry->d_name);
+        if (found || pid == self || entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+        for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            if (::stat(bytes(fds + u'/' + fd).constData(), &st) == 0 && S_ISCHR(st.st_mode) &&
+                st.st_rdev == dev.st_rdev) {
+                found = true;
+                break;
+            }
+        }
+    }
+    ::closedir(proc);
+    return found;
 }
 
 } // namespace
@@ -39,9 +71,6 @@ VirtualLine::VirtualLine(QObject *parent) : QObject(parent)
 {
     if (!pty_.isValid())
         return;
-    // The instance's claim on its device, which a second instance checks
-    // before it takes over a link.
-    ::flock(pty_.slaveFd(), LOCK_EX | LOCK_NB);
     notifier_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &VirtualLine::readAvailable);
     watch_ = new QTimer(this);
@@ -55,47 +84,125 @@ VirtualLine::~VirtualLine()
     removeLink();
 }
 
+// The instance's claim on its link: an flock on "PATH.lock", which names the
+// device the link leads to. previous is what an instance before wrote there.
+bool VirtualLine::takeLock(const QString &lockPath, QByteArray &previous)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(bytes(lockPath).constData(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            if (fd >= 0)
+                ::close(fd);
+            error_ = QStringLiteral("%1 cannot be used as the lock file of the link; not replaced")
+                         .arg(lockPath);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            error_ = QStringLiteral("another virtual display serves this link (lock file %1); not "
+                                    "replaced")
+                         .arg(lockPath);
+            return false;
+        }
+        // The instance before may have removed the file between our open
+        // and our lock: then lock the one at the path now.
+        struct stat now {};
+        if (::stat(bytes(lockPath).constData(), &now) != 0 || now.st_ino != st.st_ino ||
+            now.st_dev != st.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        char buf[512];
+        const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+        previous = n > 0 ? QByteArray(buf, n) : QByteArray();
+        lockFd_ = fd;
+        lockPath_ = lockPath;
+        return true;
+    }
+    error_ = QStringLiteral("the lock file %1 keeps changing; not replaced").arg(lockPath);
+    return false;
+}
+
+void VirtualLine::dropLock(bool remove)
+{
+    if (lockFd_ < 0)
+        return;
+    if (remove)
+        QFile::remove(lockPath_);
+    ::close(lockFd_);
+    lockFd_ = -1;
+    lockPath_.clear();
+}
+
 bool VirtualLine::makeLink(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink()) {
-        if (!info.isSymLink()) {
-            error_ = QStringLiteral("%1 exists and is no link; not replaced").arg(path);
-            return false;
-        }
-        if (heldByOther(info.symLinkTarget())) {
-            error_ = QStringLiteral("%1 leads to %2, which another virtual display or program "
-                                    "holds; not replaced")
-                         .arg(path, info.symLinkTarget());
-            return false;
-        }
-        QFile::remove(path);
-    }
-    if (!QFile::link(device(), path)) {
-        error_ = QStringLiteral("cannot create the link %1").arg(path);
+    // Stored as an absolute path, so a settings file elsewhere finds it.
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QByteArray previous;
+    if (!takeLock(absolute + QStringLiteral(".lock"), previous))
+        return false;
+    const QString before = QFile::decodeName(previous.left(previous.indexOf('\n')));
+    struct stat st {};
+    const bool exists = ::lstat(bytes(absolute).constData(), &st) == 0;
+    // Only a link an instance before us made, leading where it said, is
+    // ours to replace: never a file, a folder or the user's own link.
+    if (exists && !(S_ISLNK(st.st_mode) && !before.isEmpty() && linkTarget(absolute) == before)) {
+        error_ = QStringLiteral("%1 exists and is not a link a virtual display left behind; "
+                                "left as it is")
+                     .arg(absolute);
+        dropLock(previous.isEmpty());
         return false;
     }
-    link_ = path;
+    const QByteArray content = bytes(device()) + '\n' + QByteArray::number(::getpid()) + '\n';
+    const bool written =
+        ::ftruncate(lockFd_, 0) == 0 &&
+        ::pwrite(lockFd_, content.constData(), content.size(), 0) == content.size();
+    // A new link under a name of its own, then renamed over the old one: the
+    // path never names anything else meanwhile.
+    const QString temporary = absolute + QStringLiteral(".%1.tmp").arg(::getpid());
+    QFile::remove(temporary);
+    if (!written || ::symlink(bytes(device()).constData(), bytes(temporary).constData()) != 0 ||
+        ::rename(bytes(temporary).constData(), bytes(absolute).constData()) != 0) {
+        QFile::remove(temporary);
+        error_ = QStringLiteral("cannot create the link %1").arg(absolute);
+        dropLock(true);
+        return false;
+    }
+    link_ = absolute;
     return true;
 }
 
 void VirtualLine::removeLink()
 {
     // Only our own link: another instance may have taken the path over since.
-    if (!link_.isEmpty() && QFileInfo(link_).symLinkTarget() == device())
+    if (!link_.isEmpty() && linkTarget(link_) == device())
         QFile::remove(link_);
     link_.clear();
+    dropLock(true);
+}
+
+// Whether a live program holds the line: a lock file of a live process, an
+// flock, or an open descriptor in a process this user may look at.
+bool VirtualLine::heldByOther() const
+{
+    const auto lock = display::platform::foreignLock(device(), false);
+    return (lock && !lock->stale) || display::platform::flockedByOther(pty_.slaveFd()) ||
+           openElsewhere(device());
 }
 
 // A sender that dies while it holds the line in exclusive mode leaves the mark
 // on the terminal: it goes only when the last descriptor closes, and this
 // program keeps one. Ordinary users would get "busy" from then on. A mark on
-// a line that has been quiet since the last look is such a leftover.
+// a line that has been quiet since the last look and that no live program
+// holds is such a leftover.
 void VirtualLine::releaseStaleExclusive()
 {
     int exclusive = 0;
     const bool wasQuiet = std::exchange(quiet_, true);
-    if (!wasQuiet || ::ioctl(pty_.slaveFd(), TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+    if (!wasQuiet || ::ioctl(pty_.slaveFd(), TIOCGEXCL, &exclusive) != 0 || exclusive == 0 ||
+        heldByOther())
         return;
     if (::ioctl(pty_.slaveFd(), TIOCNXCL) == 0)
         emit released();

@@ -20,11 +20,17 @@ public:
     QString error() const { return error_.isEmpty() ? pty_.error() : error_; }
     QString device() const { return pty_.slavePath(); }
 
-    // Points the link at the device. A link left behind by an instance that
-    // ended is replaced; a link another live instance holds, and any other
-    // file at that path, are left alone and refused.
+    // Points the link at the device. A live instance holds a lock file beside
+    // its link ("PATH.lock") that names its device; a link that an instance
+    // which ended left behind, still leading where its lock file says, is
+    // replaced. Anything else at the path (a file, a folder, another link)
+    // is refused and left exactly as it is, unopened.
     bool makeLink(const QString &path);
+    // The link's absolute path.
     QString link() const { return link_; }
+
+    // Removes the link while it is still ours, and our lock file.
+    void removeLink();
 
 signals:
     void received(const QByteArray &bytes);
@@ -34,13 +40,17 @@ signals:
 
 private:
     void readAvailable();
-    void removeLink();
     void releaseStaleExclusive();
+    bool heldByOther() const;
+    bool takeLock(const QString &lockPath, QByteArray &previous);
+    void dropLock(bool remove);
 
     PseudoTerminal pty_;
     QSocketNotifier *notifier_ = nullptr;
     QTimer *watch_ = nullptr;
     bool quiet_ = true; // nothing arrived since the last look
     QString link_;
+    QString lockPath_;
+    int lockFd_ = -1;
     QString error_;
 };

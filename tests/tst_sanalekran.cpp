@@ -11,6 +11,9 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 using namespace display;
@@ -24,6 +27,28 @@ void sendRaw(const QString &folder, const QByteArray &bytes)
 {
     MSComm comm(display::portsFrom(folder));
     sendPass(comm, 1, QStringLiteral("9600,N,8,1"), QString::fromLatin1(bytes));
+}
+
+// A copy of the display beside a settings file of its own, which --configure
+// writes.
+QString programIn(const SettingsFolder &folder)
+{
+    const QString program = folder.path() + QStringLiteral("/sanalekran");
+    return QFile::copy(QStringLiteral(SANALEKRAN_PATH), program) ? program : QString();
+}
+
+// What is at a path, without following a link: kind, link target, content.
+QString describe(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    if (info.isDir())
+        return QStringLiteral("folder");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("nothing");
+    return QStringLiteral("file ") + QString::fromLatin1(f.readAll());
 }
 
 } // namespace
@@ -43,6 +68,14 @@ private slots:
     void portTakenBackAtTheEnd_data();
     void portTakenBackAtTheEnd();
     void killedSenderLocksNobodyOut();
+    void idleHolderKeepsItsHold_data();
+    void idleHolderKeepsItsHold();
+    void deadDisplayNeverBlocks();
+    void linkLeavesOthersAlone_data();
+    void linkLeavesOthersAlone();
+    void configureStoresAbsoluteLink();
+    void everyEndingCleansUp_data();
+    void everyEndingCleansUp();
     void emulations_data();
     void emulations();
 };
@@ -296,7 +329,8 @@ void TestSanalekran::secondInstanceLeavesTheFirstAlone()
                  {QStringLiteral("--headless"), QStringLiteral("--link"), link});
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 1);
-    QVERIFY2(second.readAllStandardError().contains("holds; not replaced"), "no reason given");
+    QVERIFY2(second.readAllStandardError().contains("another virtual display serves this link"),
+             "no reason given");
     QCOMPARE(QFileInfo(link).symLinkTarget(), device);
 
     QVERIFY(folder.use(1, link));
@@ -338,6 +372,240 @@ void TestSanalekran::killedSenderLocksNobodyOut()
     QVERIFY(next.ran);
     QCOMPARE(next.output, QByteArray("done"));
     QVERIFY2(display.waitFor({"|   123.95|"}), qPrintable(display.printed().join(u'\n')));
+}
+
+void TestSanalekran::idleHolderKeepsItsHold_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("this tool's control: lock file and flock") << "ours";
+    QTest::newRow("Qt on the device: lock file") << "qt";
+    QTest::newRow("a plain open in exclusive mode") << "plain";
+}
+
+// A live program that holds the line in exclusive mode and says nothing for
+// a while keeps its hold; once it lets go, the next sender gets through.
+void TestSanalekran::idleHolderKeepsItsHold()
+{
+    QFETCH(QString, holder);
+    SettingsFolder folder;
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0777) == 0);
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(QStringLiteral("led8"), link, true);
+    QVERIFY(display.started());
+    QVERIFY(folder.use(1, link));
+    const QString device = QFileInfo(link).symLinkTarget();
+
+    Holder idle([&] {
+        if (::geteuid() == 0 && !becomeUser(kNobody, kNogroup))
+            return false;
+        // Looked at as a program this user started is.
+        ::prctl(PR_SET_DUMPABLE, 1);
+        if (holder == u"ours") {
+            auto *comm = new MSComm(display::portsFrom(folder.path()));
+            comm->setCommPort(1);
+            comm->setPortOpen(true);
+            return comm->portOpen();
+        }
+        if (holder == u"qt")
+            return (new QSerialPort(device))->open(QIODevice::ReadWrite);
+        const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY);
+        return fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0;
+    });
+    QVERIFY(idle.holding());
+    // Several of the display's looks at the line go by.
+    QVERIFY(!display.waitForError("released it", 3000));
+    const auto sendAsNobody = [&] {
+        const ChildResult next = runAsNobody([&] {
+            MSComm comm(display::portsFrom(folder.path()));
+            const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+            return r.done ? QByteArray("done") : r.cause.toUtf8();
+        });
+        return next.ran ? next.output : QByteArray("the child failed");
+    };
+    const QByteArray refused = sendAsNobody();
+    QVERIFY2(refused.contains("in use by another program"), refused.constData());
+
+    // The holder ends without closing (as _exit does): its mark stays on
+    // the line until the display sees nobody holds it any more.
+    idle.release();
+    QVERIFY(display.waitForError("released it"));
+    QCOMPARE(sendAsNobody(), QByteArray("done"));
+    QVERIFY2(display.waitFor({"|   123.95|"}), qPrintable(display.printed().join(u'\n')));
+}
+
+// A display killed outright leaves its link and lock file behind; the next
+// one on the same link starts and serves it.
+void TestSanalekran::deadDisplayNeverBlocks()
+{
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    QString before;
+    {
+        VirtualDisplay first(QStringLiteral("led8"), link);
+        QVERIFY(first.started());
+        before = QFileInfo(link).symLinkTarget();
+        first.process().kill();
+        QVERIFY(first.process().waitForFinished(5000));
+    }
+    QCOMPARE(QFileInfo(link).symLinkTarget(), before); // left behind
+    VirtualDisplay second(QStringLiteral("led8"), link);
+    QVERIFY2(second.started(), second.process().readAllStandardError().constData());
+    const QString device = QFileInfo(link).symLinkTarget();
+    QVERIFY(device.startsWith(u"/dev/pts/"));
+    QVERIFY(folder.use(1, link));
+    MSComm comm(display::portsFrom(folder.path()));
+    const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+    QVERIFY2(r.done, qPrintable(r.cause));
+    QVERIFY2(second.waitFor({"|   123.95|"}), qPrintable(second.printed().join(u'\n')));
+    second.process().terminate();
+    QVERIFY(second.process().waitForFinished(5000));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(link + QStringLiteral(".lock")));
+}
+
+void TestSanalekran::linkLeavesOthersAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to a file of the user's") << "link-file";
+    QTest::newRow("a link to a FIFO") << "link-fifo";
+    QTest::newRow("a link to another program's terminal") << "link-pty";
+    QTest::newRow("a link to nothing") << "link-dangling";
+}
+
+// --link never opens, replaces or deletes what it did not make.
+void TestSanalekran::linkLeavesOthersAlone()
+{
+    QFETCH(QString, kind);
+    SettingsFolder folder;
+    const QString path = folder.path() + QStringLiteral("/ekran.tty");
+    const QString mine = folder.path() + QStringLiteral("/mine.txt");
+    {
+        QFile f(mine);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    PseudoTerminal other;
+    const QString fifo = folder.path() + QStringLiteral("/fifo");
+    if (kind == u"file")
+        QVERIFY(QFile::copy(mine, path));
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"link-file")
+        QVERIFY(QFile::link(mine, path));
+    else if (kind == u"link-fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 &&
+                QFile::link(fifo, path));
+    else if (kind == u"link-pty")
+        QVERIFY(QFile::link(other.slavePath(), path));
+    else
+        QVERIFY(QFile::link(folder.path() + QStringLiteral("/gone"), path));
+    const QString was = describe(path);
+    const QStringList entries =
+        QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QProcess p;
+    p.start(QStringLiteral(SANALEKRAN_PATH),
+            {QStringLiteral("--headless"), QStringLiteral("--link"), path});
+    const bool ended = p.waitForFinished(5000);
+    if (!ended) {
+        p.terminate();
+        p.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "it took the path over");
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(p.readAllStandardError().contains("left as it is"), "no reason given");
+    QCOMPARE(describe(path), was);
+    QCOMPARE(describe(mine), QStringLiteral("file mine"));
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             entries);
+    QCOMPARE(other.readAll(20), QByteArray());
+}
+
+// A relative --link is stored as the absolute path it names, so the settings
+// file beside the program finds it whatever the current folder.
+void TestSanalekran::configureStoresAbsoluteLink()
+{
+    SettingsFolder folder;
+    const QString program = programIn(folder);
+    QVERIFY(!program.isEmpty());
+    const QString work = folder.path() + QStringLiteral("/work");
+    QVERIFY(QDir().mkdir(work));
+    QProcess p;
+    p.setWorkingDirectory(work);
+    p.start(program, {QStringLiteral("--headless"), QStringLiteral("--configure"),
+                      QStringLiteral("--link"), QStringLiteral("disp.tty")});
+    QByteArray out;
+    while (!out.contains("stored port") && p.waitForReadyRead(10000))
+        out += p.readAllStandardOutput();
+    QVERIFY2(out.contains("stored port"), out.constData());
+    const QString port =
+        ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file());
+    QCOMPARE(
+        ayarmodul::ayaroku(QStringLiteral("portlar"), QStringLiteral("com") + port, folder.file()),
+        work + QStringLiteral("/disp.tty"));
+    MSComm comm(display::portsFrom(folder.path()));
+    const RunResult r = runTest(4, SampleTexts{}, comm, folder.path());
+    QVERIFY2(r.done, qPrintable(r.cause));
+    p.terminate();
+    QVERIFY(p.waitForFinished(5000));
+}
+
+void TestSanalekran::everyEndingCleansUp_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the reader of its output goes away
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
+        QTest::newRow(sigabbrev_np(s)) << s;
+    QTest::newRow("output closed") << 0;
+}
+
+// However it is ended, the display removes its link and gives back the port
+// it stored.
+void TestSanalekran::everyEndingCleansUp()
+{
+    QFETCH(int, signal);
+    SettingsFolder folder;
+    const QString program = programIn(folder);
+    QVERIFY(!program.isEmpty());
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const QStringList args{QStringLiteral("--headless"), QStringLiteral("--configure"),
+                           QStringLiteral("--link"), link};
+    QProcess display;
+    QProcess head;
+    if (signal == 0) {
+        // As "sanalekran --configure | head -1".
+        display.setStandardOutputProcess(&head);
+        head.start(QStringLiteral("head"), {QStringLiteral("-1")});
+        display.start(program, args);
+        QVERIFY(head.waitForFinished(10000));
+        QVERIFY(head.readAllStandardOutput().startsWith("sanalekran: "));
+        // A display update is written into the closed pipe (if the display
+        // still serves the link by then).
+        SettingsFolder sender;
+        QVERIFY(sender.use(1, link));
+        MSComm comm(display::portsFrom(sender.path()));
+        runTest(4, SampleTexts{}, comm, sender.path());
+    } else {
+        display.start(program, args);
+        QByteArray out;
+        while (!out.contains("stored port") && display.waitForReadyRead(10000))
+            out += display.readAllStandardOutput();
+        QVERIFY2(out.contains("stored port"), out.constData());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(
+            !ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file())
+                 .isEmpty());
+        QVERIFY(::kill(pid_t(display.processId()), signal) == 0);
+    }
+    QVERIFY(display.waitForFinished(10000));
+    QCOMPARE(display.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(display.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(link + QStringLiteral(".lock")));
+    QVERIFY2(!QFileInfo::exists(folder.file()), "the stored port was not given back");
 }
 
 void TestSanalekran::emulations_data()
