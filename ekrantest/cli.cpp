@@ -174,7 +174,12 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
         out << "COM" << t->port << " at " << t->speed << " baud: sent. Does the display show COM"
             << t->port << " and " << t->speed << " BAUD? y: yes, Enter: next, q: stop\n";
         out.flush();
-        const std::optional<QString> answer = ask(pause);
+        const Answer reply = ask(pause);
+        if (!reply.unusable.isEmpty()) {
+            err << "ekrantest: " << reply.unusable << "; stopped\n";
+            return kFailed;
+        }
+        const std::optional<QString> &answer = reply.line;
         if (!answer && pause == 0) {
             err << "ekrantest: the input ended; stopped\n";
             return kFailed;

@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "operatorinput.h"
 
+#include "display/serialplatform.h"
 #include "display/stoprequest.h"
 #include "settings/ayarmodul.h"
 
@@ -27,6 +28,7 @@ void onStopSignal(int signal)
 
 int main(int argc, char *argv[])
 {
+    display::platform::keepStandardDescriptors();
     QCoreApplication app(argc, argv);
     // Ended in the middle of a send, the line is closed and its lock removed
     // first.

@@ -13,6 +13,13 @@ OperatorInput::~OperatorInput()
         delete reader_;
 }
 
+namespace {
+
+// Far more than "y", "q" or an empty line: input beyond it is not typed.
+constexpr std::size_t kLongestAnswer = 256;
+
+} // namespace
+
 void OperatorInput::start()
 {
     reader_ = QThread::create([this] {
@@ -20,6 +27,17 @@ void OperatorInput::start()
         int c = 0;
         for (;;) {
             c = std::getchar();
+            if (c == '\0' || (c != EOF && c != '\n' && line.size() >= kLongestAnswer)) {
+                // Stop reading: the memory stays flat whatever follows.
+                QMutexLocker lock(&mutex_);
+                unusable_ =
+                    c == '\0'
+                        ? QStringLiteral("the input is not text (a NUL byte)")
+                        : QStringLiteral("an answer is longer than %1 bytes").arg(kLongestAnswer);
+                ended_ = true;
+                arrived_.wakeAll();
+                return;
+            }
             if (c == EOF || c == '\n') {
                 QMutexLocker lock(&mutex_);
                 if (c == '\n' || !line.empty())
@@ -38,7 +56,7 @@ void OperatorInput::start()
     reader_->start();
 }
 
-std::optional<QString> OperatorInput::next(int pauseSeconds)
+Answer OperatorInput::next(int pauseSeconds)
 {
     if (reader_ == nullptr)
         start();
@@ -48,11 +66,16 @@ std::optional<QString> OperatorInput::next(int pauseSeconds)
     QMutexLocker lock(&mutex_);
     for (;;) {
         if (!lines_.isEmpty())
-            return lines_.takeFirst();
+            return Answer(lines_.takeFirst());
+        if (!unusable_.isEmpty()) {
+            Answer refused;
+            refused.unusable = unusable_;
+            return refused;
+        }
         // Input that ended still leaves the operator the pause to look.
         if (ended_ && pauseSeconds == 0)
-            return std::nullopt;
+            return {};
         if (!arrived_.wait(&mutex_, deadline))
-            return std::nullopt;
+            return {};
     }
 }

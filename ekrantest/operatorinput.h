@@ -1,12 +1,12 @@
 #pragma once
 
+#include "cli.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
-
-#include <optional>
 
 // The operator's answers from standard input, read on a thread of their own
 // so that a wait for one can end after a pause.
@@ -19,7 +19,9 @@ public:
 
     // The next line; waits without end when pauseSeconds is 0. Nothing when
     // the pause ran out or the input ended (after the pause, if there is one).
-    std::optional<QString> next(int pauseSeconds);
+    // Input that is no answer (a NUL byte, a line beyond the longest answer
+    // there can be) is not read on; the answer says why.
+    Answer next(int pauseSeconds);
 
 private:
     void start();
@@ -29,4 +31,5 @@ private:
     QWaitCondition arrived_;
     QStringList lines_;
     bool ended_ = false;
+    QString unusable_;
 };

@@ -4,6 +4,7 @@
 #include "setup.h"
 #include "virtualline.h"
 
+#include "display/serialplatform.h"
 #include "screens/windowprogram.h"
 #include "settings/ayarmodul.h"
 
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,27 +104,11 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
     return true;
 }
 
-// A program started with standard input, output or error closed would hand
-// those numbers to the first files it opens, and then print into its own
-// terminal or signal pipe: fill them with /dev/null first.
-void keepStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0 && null != fd) {
-                ::dup2(null, fd);
-                ::close(null);
-            }
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    keepStandardDescriptors();
+    display::platform::keepStandardDescriptors();
     Options options;
     QString error;
     for (int i = 1; i < argc; ++i) {

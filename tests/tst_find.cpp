@@ -73,6 +73,8 @@ private slots:
     void initTestCase() { screens::yaziTipleriniYukle(); }
     void commandLine();
     void commandLineProgram();
+    void answersInBoundedLines_data();
+    void answersInBoundedLines();
     void window();
     void windowWithNothingToTry();
 };
@@ -167,6 +169,62 @@ void TestFind::commandLineProgram()
              3);
     QCOMPARE(find.readAllStandardError(),
              QByteArray("ekrantest: every port and speed was tried; none was confirmed\n"));
+}
+
+void TestFind::answersInBoundedLines_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("endless NUL bytes (/dev/zero)")
+        << "zero" << QByteArray("ekrantest: the input is not text (a NUL byte); stopped\n");
+    QTest::newRow("endless text, no line end")
+        << "endless" << QByteArray("ekrantest: an answer is longer than 256 bytes; stopped\n");
+    QTest::newRow("standard input closed")
+        << "closed" << QByteArray("ekrantest: the input ended; stopped\n");
+    QTest::newRow("a NUL in an answer")
+        << "nul" << QByteArray("ekrantest: the input is not text (a NUL byte); stopped\n");
+}
+
+// Whatever comes in as answers, the search ends, with the reason.
+void TestFind::answersInBoundedLines()
+{
+    QFETCH(QString, input);
+    QFETCH(QByteArray, said);
+    SettingsFolder folder;
+    PseudoTerminal line;
+    QVERIFY(folder.mapScan({{3, line.slavePath()}}));
+    const QString program = folder.path() + QStringLiteral("/ekrantest");
+    QVERIFY(QFile::copy(QStringLiteral(EKRANTEST_PATH), program));
+
+    QProcess source;
+    QProcess find;
+    QStringList args{QStringLiteral("find"), QStringLiteral("led8")};
+    if (input == u"zero") {
+        find.setStandardInputFile(QStringLiteral("/dev/zero"));
+    } else if (input == u"endless") {
+        source.setStandardOutputProcess(&find);
+        source.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("yes | tr -d '\\n'")});
+    } else if (input == u"closed") {
+        args =
+            QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" find led8 <&-"), program};
+    }
+    find.start(input == u"closed" ? QStringLiteral("sh") : program, args);
+    QVERIFY(find.waitForStarted());
+    if (input == u"nul") {
+        find.write(QByteArray("\n\0y\n", 4));
+        find.closeWriteChannel();
+    }
+    const bool ended = find.waitForFinished(20000);
+    source.kill();
+    source.waitForFinished();
+    if (!ended) {
+        find.kill();
+        find.waitForFinished();
+    }
+    QVERIFY2(ended, "the search did not end");
+    QCOMPARE(find.exitCode(), 1);
+    QCOMPARE(find.readAllStandardError(), said);
 }
 
 // The window: the chosen set's form, SONRAKİ past 2400, GÖRÜNDÜ at 9600, and

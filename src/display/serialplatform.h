@@ -98,6 +98,12 @@ QList<PortEntry> systemPorts();
 // empty text.
 QString systemDevice(int number);
 
+// A program started with standard input, output or error closed would hand
+// those numbers to the first files and lines it opens, and then read its
+// answers from a serial line or print into one: they are put on the null
+// device first. Called at the very start.
+void keepStandardDescriptors();
+
 // Whether the settings file's "portlar" section maps numbers to devices here.
 bool portEntriesApply();
 

@@ -97,6 +97,9 @@ QString systemDevice(int number)
     return QStringLiteral("COM%1").arg(number);
 }
 
+// A program without a console has no standard handles to be taken.
+void keepStandardDescriptors() {}
+
 // A port number is COMn itself: the section "portlar" is for Linux.
 bool portEntriesApply()
 {
