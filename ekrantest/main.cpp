@@ -40,6 +40,10 @@ int main(int argc, char *argv[])
 #endif
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (ayarmodul::ayarKlasoru().isEmpty()) {
+        err << "ekrantest: cannot tell the folder of the settings file; stopped\n";
+        return 1;
+    }
     OperatorInput input;
     int code = runCli(app.arguments().mid(1), ayarmodul::ayarKlasoru(), out, err,
                       [&input](int pauseSeconds) { return input.next(pauseSeconds); });

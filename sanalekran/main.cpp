@@ -143,6 +143,10 @@ int main(int argc, char *argv[])
     for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
         ::sigaction(s, &action, nullptr);
 
+    if (ayarmodul::ayarKlasoru().isEmpty()) {
+        err << "sanalekran: cannot tell the folder of the settings file; stopped\n";
+        return 1;
+    }
     VirtualLine line;
     if (!line.isValid()) {
         err << "sanalekran: no pseudo-terminal: " << line.error() << '\n';

@@ -61,6 +61,12 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
         return {StoreResult::Kept,
                 QStringLiteral("port %1 is stored already; left as it is").arg(stored)};
 
+    // A folder reached through this process's own descriptor means nothing
+    // to the programs that read the settings file.
+    if (link.startsWith(u"/proc/self/"))
+        return {StoreResult::Failed,
+                QStringLiteral("the folder of the link has a name that cannot be stored; start "
+                               "sanalekran with --link in another folder")};
     const QByteArray encoded = codepage::encode(link);
     if (codepage::decode(encoded) != link)
         return {StoreResult::Failed,

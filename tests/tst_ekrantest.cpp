@@ -28,6 +28,7 @@ private slots:
     void sendCauses_data();
     void sendCauses();
     void unwritableOutput();
+    void oddProgramFolder();
     void signalMidSend_data();
     void signalMidSend();
     void programRuns();
@@ -269,6 +270,42 @@ void TestEkrantest::unwritableOutput()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY(p.exitCode() != 0);
     QVERIFY2(p.readAllStandardError().contains("cannot write"), "no word of the failure");
+}
+
+// A folder whose name is no UTF-8 (a Windows-1254 name out of a zip): the
+// settings file beside the program is found all the same.
+void TestEkrantest::oddProgramFolder()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    const QByteArray odd = QFile::encodeName(folder.path()) + "/Kas\xfdyer";
+    QVERIFY(::mkdir(odd.constData(), 0755) == 0);
+    QFile binary(QStringLiteral(EKRANTEST_PATH));
+    QVERIFY(binary.open(QIODevice::ReadOnly));
+    const QByteArray program = binary.readAll();
+    const QByteArray settings = "[ayar]\r\nteraziport=1\r\nterazihiz=9600\r\n[portlar]\r\ncom1=" +
+                                QFile::encodeName(line.slavePath()) + "\r\n";
+    const auto writeFile = [](const QByteArray &path, const QByteArray &data, mode_t mode) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
+        const bool ok = fd >= 0 && ::write(fd, data.constData(), data.size()) == data.size();
+        return fd >= 0 && ::close(fd) == 0 && ok;
+    };
+    QVERIFY(writeFile(odd + "/ekrantest", program, 0755));
+    QVERIFY(writeFile(odd + "/noxilvar.dll", settings, 0644));
+    // Started through a link of plain ASCII; the program finds its own folder.
+    const QString run = folder.path() + QStringLiteral("/run");
+    QVERIFY(::symlink((odd + "/ekrantest").constData(), QFile::encodeName(run).constData()) == 0);
+
+    QProcess p;
+    p.start(run, {QStringLiteral("send"), QStringLiteral("4")});
+    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QCOMPARE(line.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+    p.start(run, {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(10000));
+    const QByteArray help = p.readAllStandardOutput();
+    QVERIFY2(!help.contains("Settings file: /noxilvar.dll"), help.constData());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/noxilvar.dll")));
 }
 
 void TestEkrantest::signalMidSend_data()

@@ -2,8 +2,8 @@
 
 #include "codepage.h"
 #include "profile.h"
+#include "settingsfile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +14,7 @@ namespace ayarmodul {
 
 QString programKlasoru()
 {
-    return QCoreApplication::applicationDirPath();
+    return executableFolder();
 }
 
 bool kurulu()
@@ -38,6 +38,9 @@ QString ayarKlasoru()
 
 QString ayaryolu(const QString &klasor)
 {
+    // No folder is no place: never the root or the current folder instead.
+    if (klasor.isEmpty())
+        return {};
     return QDir::toNativeSeparators(klasor + QStringLiteral("/noxilvar.dll"));
 }
 

@@ -17,7 +17,8 @@ inline const QString kPortsSection = QStringLiteral("portlar");
 // The highest port number the settings window offers.
 inline constexpr int kHighestPort = 36;
 
-// The folder of the running executable, without a trailing separator.
+// The folder of the running executable, without a trailing separator; the
+// empty text when it cannot be told.
 QString programKlasoru();
 
 // Whether this build is installed into a system prefix (a package): decided

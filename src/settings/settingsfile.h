@@ -33,6 +33,11 @@ FileRead readSettingsFile(const QString &path);
 // was. Owner, group and mode of an existing file are kept.
 bool replaceSettingsFile(const QString &path, QByteArrayView data);
 
+// The folder of the running executable, whatever bytes its name holds, or
+// the empty text when it cannot be told. A name the program cannot carry as
+// text is reached through a descriptor of the folder kept open.
+QString executableFolder();
+
 // A short cause for a state other than Ok, for the command-line programs.
 QString describe(FileState state);
 

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +208,28 @@ bool replaceSettingsFile(const QString &path, QByteArrayView data)
     if (Fd dir(openFile(folder, O_RDONLY | O_DIRECTORY)); dir.get() >= 0)
         ::fsync(dir.get());
     return true;
+}
+
+QString executableFolder()
+{
+    // Once: the folder's descriptor, when one is needed, stays open for good.
+    static const QString folder = [] {
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+        if (n <= 0 || n >= PATH_MAX || buf[0] != '/')
+            return QString();
+        QByteArray path(buf, n);
+        path.truncate(std::max<qsizetype>(path.lastIndexOf('/'), 1));
+        const QString name = QFile::decodeName(path);
+        if (QFile::encodeName(name) == path)
+            return name;
+        // Bytes that are no UTF-8 (a Windows-1254 name from a zip) do not
+        // survive the trip into text: the folder is reached through its
+        // descriptor instead, a path of plain ASCII.
+        const int fd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(fd);
+    }();
+    return folder;
 }
 
 } // namespace ayarmodul

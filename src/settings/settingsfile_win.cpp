@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -40,6 +41,11 @@ bool replaceSettingsFile(const QString &path, QByteArrayView data)
         return false;
     }
     return out.commit();
+}
+
+QString executableFolder()
+{
+    return QCoreApplication::applicationDirPath();
 }
 
 } // namespace ayarmodul
