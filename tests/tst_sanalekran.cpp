@@ -74,6 +74,7 @@ private slots:
     void linkLeavesOthersAlone_data();
     void linkLeavesOthersAlone();
     void configureStoresAbsoluteLink();
+    void oddProgramFolder();
     void everyEndingCleansUp_data();
     void everyEndingCleansUp();
     void emulations_data();
@@ -552,6 +553,41 @@ void TestSanalekran::configureStoresAbsoluteLink()
     QVERIFY2(r.done, qPrintable(r.cause));
     p.terminate();
     QVERIFY(p.waitForFinished(5000));
+}
+
+// In a folder whose name is no UTF-8, the link goes beside the program and
+// nothing is written at the root; a link only this process could follow is
+// not stored, and it says so.
+void TestSanalekran::oddProgramFolder()
+{
+    SettingsFolder folder;
+    const QByteArray odd = QFile::encodeName(folder.path()) + "/Kas\xfdyer";
+    QVERIFY(::mkdir(odd.constData(), 0755) == 0);
+    QFile binary(QStringLiteral(SANALEKRAN_PATH));
+    QVERIFY(binary.open(QIODevice::ReadOnly));
+    const QByteArray program = binary.readAll();
+    const int fd = ::open((odd + "/sanalekran").constData(), O_WRONLY | O_CREAT | O_EXCL, 0755);
+    QVERIFY(fd >= 0);
+    const bool written = ::write(fd, program.constData(), program.size()) == program.size();
+    QVERIFY(::close(fd) == 0 && written);
+    const QString run = folder.path() + QStringLiteral("/run");
+    QVERIFY(::symlink((odd + "/sanalekran").constData(), QFile::encodeName(run).constData()) == 0);
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(run, {QStringLiteral("--headless"), QStringLiteral("--configure")});
+    QByteArray err;
+    while (!err.contains("cannot be stored") && p.waitForReadyRead(10000))
+        err += p.readAll();
+    QVERIFY2(err.contains("cannot be stored"), err.constData());
+    struct stat st {};
+    QVERIFY(::lstat((odd + "/sanalekran.tty").constData(), &st) == 0 && S_ISLNK(st.st_mode));
+    QVERIFY(::lstat((odd + "/noxilvar.dll").constData(), &st) != 0);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/noxilvar.dll")));
+    QVERIFY(!QFileInfo(QStringLiteral("/sanalekran.tty")).isSymLink());
+    p.terminate();
+    QVERIFY(p.waitForFinished(5000));
+    QVERIFY(::lstat((odd + "/sanalekran.tty").constData(), &st) != 0);
 }
 
 void TestSanalekran::everyEndingCleansUp_data()
