@@ -349,7 +349,7 @@ void TestEkrantest::signalMidSend()
     QCOMPARE(p.exitCode(), code);
     QVERIFY(!QFileInfo::exists(lock));
     // The line is free again at once: no lock, no flock, no exclusive mode.
-    line.readAll(20);
+    line.rest();
     display::MSComm comm(display::portsFrom(folder.path()));
     const display::RunResult r = display::runTest(4, {}, comm, folder.path());
     QVERIFY2(r.done, qPrintable(r.cause));

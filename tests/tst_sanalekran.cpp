@@ -523,7 +523,7 @@ void TestSanalekran::linkLeavesOthersAlone()
     QCOMPARE(QDir(folder.path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              entries);
-    QCOMPARE(other.readAll(20), QByteArray());
+    QCOMPARE(other.rest(), QByteArray());
 }
 
 // A relative --link is stored as the absolute path it names, so the settings
