@@ -14,6 +14,7 @@ usage: run-under-wine.py BUILD_DIR
 """
 import glob
 import os
+import re
 import pty
 import select
 import shutil
@@ -25,6 +26,8 @@ import termios
 import time
 import tty
 import xml.etree.ElementTree as ET
+
+from peresources import Resources
 
 shots = None
 if sys.argv[1] == "--screenshots":
@@ -209,6 +212,59 @@ def end_to_end():
     os.close(slave)
 
 
+def project_version():
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt")) as f:
+        return re.search(r"project\(musteriekrani VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def exe_resources():
+    """The shipped exes carry the icon, the version and the manifest Windows
+    shows and obeys."""
+    version = project_version()
+    numbers = tuple(int(n) for n in version.split(".")) + (0,) * 4
+    for exe in ("musteriekrani", "ekrantest"):
+        path = os.path.join(build, "zip", exe + ".exe")
+        problems = []
+        try:
+            res = Resources(path)
+            groups = res.icon_sizes()
+            sizes = {w for w, h in groups.get("IDI_ICON1", []) if w == h}
+            missing = [n for n in (16, 20, 24, 32, 40, 48, 64, 256) if n not in sizes]
+            if missing:
+                problems.append(f"icon IDI_ICON1 lacks {missing} px")
+            fixed, strings = res.version()
+            if fixed != numbers[:4]:
+                problems.append(f"file version {fixed}, project {version}")
+            want = {"ProductName": "MÜŞTERİ EKRANI TEST PROGRAMI", "ProductVersion": version,
+                    "FileVersion": version, "OriginalFilename": exe + ".exe"}
+            for key, value in want.items():
+                if strings.get(key) != value:
+                    problems.append(f"{key} is {strings.get(key)!r}, not {value!r}")
+            if not strings.get("FileDescription"):
+                problems.append("no FileDescription")
+            manifest = res.manifest()
+            if manifest is None:
+                problems.append("no manifest")
+            else:
+                root = ET.fromstring(manifest)
+                level = [e.get("level") for e in root.iter()
+                         if e.tag.endswith("}requestedExecutionLevel")]
+                dpi = [e.text for e in root.iter() if e.tag.endswith("}dpiAwareness")]
+                oses = [e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")]
+                if level != ["asInvoker"]:
+                    problems.append(f"execution level {level}")
+                if dpi != ["PerMonitorV2"]:
+                    problems.append(f"DPI awareness {dpi}")
+                # Windows 10 and 11 share this one.
+                if oses != ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"]:
+                    problems.append(f"supported OS {oses}")
+        except (OSError, ValueError, KeyError, ET.ParseError) as e:
+            problems.append(str(e))
+        print(f"{'ok  ' if not problems else 'FAIL'} {exe}.exe resources"
+              f"{': ' + '; '.join(problems) if problems else ''}")
+        failures.extend(f"{exe}.exe resources: {p}" for p in problems)
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=60,
                           text=True).stdout.split()
@@ -256,6 +312,7 @@ def main():
         if shots:
             screenshots()
             return 0
+        exe_resources()
         test_programs()
         end_to_end()
     finally:
