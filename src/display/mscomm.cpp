@@ -26,8 +26,9 @@ MSComm::~MSComm()
 
 QString MSComm::label() const
 {
-    if (device_.isEmpty())
-        return QStringLiteral("COM%1").arg(commPort_);
+    const QString com = QStringLiteral("COM%1").arg(commPort_);
+    if (device_.isEmpty() || device_ == com)
+        return com;
     return QStringLiteral("COM%1 (%2)").arg(commPort_).arg(device_);
 }
 
@@ -54,17 +55,16 @@ void MSComm::check(SerialLine::Result result, const QString &step)
     using R = SerialLine::Result;
     switch (result) {
     case R::Ok: return;
-    case R::NoDevice: fail(SerialFault::NoDevice, QStringLiteral("no such device"));
+    case R::NoDevice: fail(SerialFault::NoDevice, platform::causeText(platform::Cause::NoDevice));
     case R::Busy: fail(SerialFault::Busy, QStringLiteral("in use by another program"));
     case R::PermissionDenied:
-        fail(SerialFault::PermissionDenied,
-             QStringLiteral("permission denied; add your user to the dialout group"));
+        fail(SerialFault::PermissionDenied, platform::causeText(platform::Cause::NoPermission));
     case R::BadSettings:
         fail(SerialFault::BadSettings,
              QStringLiteral("the line refuses speed %1 or the other settings: %2")
                  .arg(settings_.speed)
                  .arg(line_->errorText()));
-    case R::HungUp: fail(SerialFault::HangUp, QStringLiteral("the line hung up"));
+    case R::HungUp: fail(SerialFault::HangUp, platform::causeText(platform::Cause::HungUp));
     case R::Stalled:
         fail(SerialFault::Stalled,
              QStringLiteral("the line took no byte for %1 second").arg(kIdleMs / 1000));
@@ -125,13 +125,14 @@ void MSComm::open()
     switch (platform::checkDevice(real)) {
     case platform::DeviceCheck::Ok: break;
     case platform::DeviceCheck::Missing:
-        fail(SerialFault::NoDevice, QStringLiteral("no such device"));
+        fail(SerialFault::NoDevice, platform::causeText(platform::Cause::NoDevice));
     case platform::DeviceCheck::NotSerialLine:
         fail(SerialFault::NotSerialLine, QStringLiteral("not a serial line"));
     case platform::DeviceCheck::NoPermission:
         check(SerialLine::Result::PermissionDenied, QStringLiteral("open"));
     case platform::DeviceCheck::Session: fail(SerialFault::NotSerialLine, kSessionCause);
     case platform::DeviceCheck::SystemConsole: fail(SerialFault::NotSerialLine, kConsoleCause);
+    case platform::DeviceCheck::Busy: check(SerialLine::Result::Busy, QStringLiteral("open"));
     }
     if (const auto lock = platform::foreignLock(real)) {
         if (lock->stale)

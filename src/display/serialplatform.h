@@ -26,14 +26,19 @@ using PortHandle = int;
 // returned as given.
 QString realDevice(const QString &device);
 
-enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission, Session, SystemConsole };
+enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission, Session, SystemConsole, Busy };
 
-// Whether the path names a serial line this process may open: a terminal
-// device of the system's tty class, and not the controlling terminal, a
-// console or the pseudo-terminal multiplexer. A line that is some session's
-// controlling terminal (a shell's, a login's) or a console the kernel writes
-// to is no display either. Nothing is created or opened.
+// Whether the path names a serial line this process may open. Linux: a
+// terminal device of the system's tty class, and not the controlling
+// terminal, a console or the pseudo-terminal multiplexer; a line that is some
+// session's controlling terminal (a shell's, a login's) or a console the
+// kernel writes to is no display either; nothing is created or opened.
+// Windows: the port opens for this program alone, and is closed again.
 DeviceCheck checkDevice(const QString &device);
+
+// The operator's words for a cause whose words differ between systems.
+enum class Cause { NoDevice, NoPermission, HungUp };
+QString causeText(Cause cause);
 
 // A lock file another program keeps on the device, as UUCP tools, lockdev,
 // minicom, picocom and Qt write them.
@@ -83,7 +88,8 @@ enum class DrainResult { Done, TimedOut, HungUp, Stopped };
 // Stopped when a stop is asked for meanwhile.
 DrainResult drain(PortHandle handle, int idleMs);
 
-// Whether the far side of the line has gone away.
+// Whether the far side of the line has gone away (Windows: the port itself,
+// an adapter pulled out).
 bool hungUp(PortHandle handle);
 
 // Drops whatever still waits to be sent, so closing cannot block on it.
@@ -106,5 +112,12 @@ void keepStandardDescriptors();
 
 // Whether the settings file's "portlar" section maps numbers to devices here.
 bool portEntriesApply();
+
+#ifdef Q_OS_WIN
+// Tests stand in for the system's answer to an open: the Windows error code
+// every later open check gets instead (0 for the system's own answer). Wine
+// does not make COM ports exclusive, so "in use" cannot be shown otherwise.
+void injectOpenError(unsigned long code);
+#endif
 
 } // namespace display::platform

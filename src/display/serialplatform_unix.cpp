@@ -244,6 +244,17 @@ DeviceCheck checkDevice(const QString &device)
     return DeviceCheck::Ok;
 }
 
+QString causeText(Cause cause)
+{
+    switch (cause) {
+    case Cause::NoDevice: return QStringLiteral("no such device");
+    case Cause::NoPermission:
+        return QStringLiteral("permission denied; add your user to the dialout group");
+    case Cause::HungUp: return QStringLiteral("the line hung up");
+    }
+    return {};
+}
+
 std::optional<ForeignLock> foreignLock(const QString &device, bool removeStale)
 {
     for (const QString &folder : lockFolders()) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 // Windows: COMn names are the devices, and the system opens a port for one
 // program at a time.
@@ -21,6 +22,22 @@ qint64 outQueue(PortHandle handle)
     return ClearCommError(handle, &errors, &status) ? qint64(status.cbOutQue) : -1;
 }
 
+std::atomic<DWORD> injectedOpenError{0};
+
+// The error code of opening the port for this program alone; 0 when it opens.
+DWORD openError(const QString &device)
+{
+    if (const DWORD injected = injectedOpenError.load())
+        return injected;
+    const std::wstring path = (QStringLiteral("\\\\.\\") + device).toStdWString();
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(h);
+    return 0;
+}
+
 } // namespace
 
 QString realDevice(const QString &device)
@@ -28,9 +45,33 @@ QString realDevice(const QString &device)
     return device;
 }
 
-DeviceCheck checkDevice(const QString &)
+DeviceCheck checkDevice(const QString &device)
 {
-    return DeviceCheck::Ok; // COMn names are checked by the open itself
+    switch (openError(device)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return DeviceCheck::Missing;
+    // Windows opens a COM port for one program at a time: a refusal means
+    // another program has it.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return DeviceCheck::Busy;
+    default: return DeviceCheck::Ok; // anything else is the open's own to report
+    }
+}
+
+QString causeText(Cause cause)
+{
+    switch (cause) {
+    case Cause::NoDevice: return QStringLiteral("no such port");
+    case Cause::NoPermission: return QStringLiteral("Windows refuses access to the port");
+    case Cause::HungUp: return QStringLiteral("the port went away (adapter pulled out?)");
+    }
+    return {};
+}
+
+void injectOpenError(unsigned long code)
+{
+    injectedOpenError.store(code);
 }
 
 std::optional<ForeignLock> foreignLock(const QString &, bool)
@@ -69,9 +110,10 @@ DrainResult drain(PortHandle handle, int idleMs)
     return FlushFileBuffers(handle) ? DrainResult::Done : DrainResult::HungUp;
 }
 
-bool hungUp(PortHandle)
+// A port whose adapter was pulled out answers no status request.
+bool hungUp(PortHandle handle)
 {
-    return false;
+    return outQueue(handle) < 0;
 }
 
 void discardOutput(PortHandle handle)

@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import tty
 import xml.etree.ElementTree as ET
@@ -43,7 +44,13 @@ failures = []
 # The test programs that build for Windows (tests/CMakeLists.txt): each must
 # be there and run at least one test.
 EXPECTED_TESTS = ["tst_cli", "tst_codepage", "tst_commandsets", "tst_layouts", "tst_listfiles",
-                  "tst_profile", "tst_windowtables"]
+                  "tst_profile", "tst_queuewait", "tst_serialwin", "tst_windowtables"]
+
+# The ports tst_serialwin uses: a free line, a held one (its far end stops the
+# flow) and one that leads nowhere; above the ten a scan probes.
+TEST_PORTS = {"free": 12, "held": 13, "missing": 14, "pulled": 15}
+ptys = []
+stopping = threading.Event()
 
 
 def run(args, timeout=600, **kw):
@@ -68,6 +75,48 @@ def set_up_prefix():
         run([wine, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d", twin,
              "/f"])
     run(["wineserver", "-w"])
+
+
+def point_port(n, target):
+    link = os.path.join(prefix, "dosdevices", f"com{n}")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(target, link)
+
+
+def open_line():
+    """A pseudo-terminal in raw mode: (our end, the port's end, its path)."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    ptys.extend((master, slave))
+    return master, slave, os.ttyname(slave)
+
+
+def set_up_test_ports():
+    for role, n in TEST_PORTS.items():
+        if role == "missing":
+            point_port(n, os.path.join(work, f"no-com{n}"))
+            continue
+        master, slave, device = open_line()
+        point_port(n, device)
+        if role == "held":
+            termios.tcflow(slave, termios.TCOOFF)
+        if role == "pulled":
+            threading.Thread(target=pull_on_request, args=(master,), daemon=True).start()
+    env["MUSTERIEKRANI_WINE_PORTS"] = " ".join(f"{r}={n}" for r, n in TEST_PORTS.items())
+    env["MUSTERIEKRANI_WINE_HANDSHAKE"] = "Z:" + work
+
+
+def pull_on_request(master):
+    """Closes the far end of a port, as a pulled adapter leaves it, when the
+    test asks."""
+    while not os.path.exists(os.path.join(work, "pull")):
+        if stopping.wait(0.05):
+            return
+    ptys.remove(master)
+    os.close(master)
+    with open(os.path.join(work, "pulled"), "w"):
+        pass
 
 
 def start_display():
@@ -196,12 +245,29 @@ def end_to_end():
             data += more
         return data[:-len(marker)]
 
+    # How long Wine takes to start and end a program that does nothing.
+    start = time.monotonic()
+    run([wine, exe, "--help"], timeout=120)
+    wine_start = time.monotonic() - start
     for test, want in expected.items():
         proc = run([wine, exe, "send", test], timeout=120)
         got = rest()
         check(f"send {test}", proc.returncode == 0 and got == want,
               f"exit {proc.returncode}, {proc.stderr.decode(errors='replace').strip()}, "
               f"line got {got.hex(' ')}")
+    # A held line (its far end stops the flow) is a stall, told within about
+    # two seconds, not a wait without end.
+    termios.tcflow(slave, termios.TCOOFF)
+    start = time.monotonic()
+    proc = run([wine, exe, "send", "6"], timeout=120)
+    took = time.monotonic() - start
+    termios.tcflow(slave, termios.TCOON)
+    err = proc.stderr.decode(errors="replace").strip()
+    # Wine itself takes a moment to start the program.
+    check("send 6 on a held line", proc.returncode == 1 and
+          "COM3: the line took no byte for 1 second" in err and took < 2 + wine_start,
+          f"exit {proc.returncode} after {took:.1f} s, {err!r}")
+    rest()  # whatever the held line let through once released
     proc = run([wine, exe, "scan"], timeout=300)
     out = proc.stdout.decode(errors="replace").replace("\r", "")
     check("scan lists port 3", proc.returncode == 0 and "3 COM3\n" in out,
@@ -313,10 +379,14 @@ def main():
             screenshots()
             return 0
         exe_resources()
+        set_up_test_ports()
         test_programs()
         end_to_end()
     finally:
+        stopping.set()
         run(["wineserver", "-k"])
+        for fd in ptys:
+            os.close(fd)
         display.terminate()
         display.wait()
         shutil.rmtree(work, ignore_errors=True)
