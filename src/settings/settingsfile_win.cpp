@@ -1,12 +1,81 @@
 #include "settingsfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-// Windows: Qt's files, replaced through QSaveFile.
+#include <windows.h>
+
+#include <algorithm>
+
+// Windows: Qt's files, replaced through QSaveFile; written in place where no
+// second file may be made beside it.
 namespace ayarmodul {
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle()
+    {
+        if (h_ != INVALID_HANDLE_VALUE)
+            CloseHandle(h_);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE get() const { return h_; }
+    // Closes now and tells whether the close went well.
+    bool close()
+    {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool setLength(HANDLE h, qint64 length)
+{
+    LARGE_INTEGER at{};
+    at.QuadPart = length;
+    return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+}
+
+// As on Linux: writing in place keeps the file's attributes and security,
+// but is not one step, so room for the new length is reserved first and a
+// full disk fails before a byte of the old content is touched.
+bool writeInPlace(const QString &path, QByteArrayView data)
+{
+    const std::wstring name =
+        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+    Handle file(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER old{};
+    if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(file.get(), &old))
+        return false;
+    if (data.size() > old.QuadPart && !setLength(file.get(), data.size())) {
+        setLength(file.get(), old.QuadPart);
+        return false;
+    }
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN))
+        return false;
+    for (qsizetype done = 0; done < data.size();) {
+        DWORD wrote = 0;
+        const DWORD chunk = DWORD(std::min<qsizetype>(data.size() - done, 1 << 20));
+        if (!WriteFile(file.get(), data.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+            return false;
+        done += wrote;
+    }
+    return setLength(file.get(), data.size()) && FlushFileBuffers(file.get()) && file.close();
+}
+
+} // namespace
 
 FileRead readSettingsFile(const QString &path)
 {
@@ -29,13 +98,15 @@ FileRead readSettingsFile(const QString &path)
 bool replaceSettingsFile(const QString &path, QByteArrayView data)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    // Windows' read-only attribute binds administrators too: it is honoured
+    // here even where the system would let the write through.
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
         return false;
     QSaveFile out(path);
-    // A file that may be written in a folder that may not: write it in place.
-    out.setDirectWriteFallback(true);
+    // Qt writes in place only on Unix: a file that may be written in a folder
+    // that may not (a shared folder, a locked-down till) is written here.
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return info.exists() && writeInPlace(path, data);
     if (out.write(data.data(), data.size()) != data.size()) {
         out.cancelWriting();
         return false;

@@ -44,12 +44,13 @@ failures = []
 # The test programs that build for Windows (tests/CMakeLists.txt): each must
 # be there and run at least one test.
 EXPECTED_TESTS = ["tst_cli", "tst_codepage", "tst_commandsets", "tst_layouts", "tst_listfiles",
-                  "tst_profile", "tst_queuewait", "tst_serialwin", "tst_windowtables"]
+                  "tst_profile", "tst_queuewait", "tst_savewin", "tst_serialwin", "tst_windowtables"]
 
 # The ports tst_serialwin uses: a free line, a held one (its far end stops the
 # flow) and one that leads nowhere; above the ten a scan probes.
 TEST_PORTS = {"free": 12, "held": 13, "missing": 14, "pulled": 15}
 ptys = []
+locked = []  # immutable paths, freed at the end
 stopping = threading.Event()
 
 
@@ -117,6 +118,20 @@ def pull_on_request(master):
     os.close(master)
     with open(os.path.join(work, "pulled"), "w"):
         pass
+
+
+def set_up_locked_folder():
+    """A folder no file may be made in, even by root, with a file that may be
+    written and one that may not: for tst_savewin."""
+    folder = os.path.join(work, "locked")
+    os.makedirs(folder)
+    for name in ("noxilvar.dll", "kilitli.dll"):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"[ayar]\r\nteraziport=1\r\nterazihiz=9600\r\n")
+    for path in (os.path.join(folder, "kilitli.dll"), folder):
+        subprocess.run(["chattr", "+i", path], check=True)
+        locked.append(path)
+    env["MUSTERIEKRANI_WINE_LOCKED"] = "Z:" + folder
 
 
 def start_display():
@@ -380,6 +395,7 @@ def main():
             return 0
         exe_resources()
         set_up_test_ports()
+        set_up_locked_folder()
         test_programs()
         end_to_end()
     finally:
@@ -387,6 +403,8 @@ def main():
         run(["wineserver", "-k"])
         for fd in ptys:
             os.close(fd)
+        for path in locked:
+            subprocess.run(["chattr", "-i", path])
         display.terminate()
         display.wait()
         shutil.rmtree(work, ignore_errors=True)
