@@ -52,6 +52,9 @@ const char *const kHelpText =
     "not given are the window's initial texts. Port and speed come from the\n"
     "settings file that the window program writes (below).\n"
     "\n"
+    "Output is UTF-8; in a Windows console it goes through the console's own\n"
+    "wide-character interface, so Turkish letters show right in any code page.\n"
+    "\n"
     "Exit status: 0 done; 1 the run failed, a scan found no port that opens, a\n"
     "find ended without a yes, or the output could not be written; 2 wrong usage.\n";
 

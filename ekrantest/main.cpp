@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "console.h"
 #include "operatorinput.h"
 
 #include "display/serialplatform.h"
@@ -38,8 +39,10 @@ int main(int argc, char *argv[])
 #ifdef SIGHUP
     std::signal(SIGHUP, onStopSignal);
 #endif
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    const std::unique_ptr<QIODevice> outDevice = openConsoleStream(stdout);
+    const std::unique_ptr<QIODevice> errDevice = openConsoleStream(stderr);
+    QTextStream out(outDevice.get());
+    QTextStream err(errDevice.get());
     if (ayarmodul::ayarKlasoru().isEmpty()) {
         err << "ekrantest: cannot tell the folder of the settings file; stopped\n";
         return 1;

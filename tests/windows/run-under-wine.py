@@ -43,8 +43,9 @@ failures = []
 
 # The test programs that build for Windows (tests/CMakeLists.txt): each must
 # be there and run at least one test.
-EXPECTED_TESTS = ["tst_cli", "tst_codepage", "tst_commandsets", "tst_layouts", "tst_listfiles",
-                  "tst_profile", "tst_queuewait", "tst_savewin", "tst_serialwin", "tst_windowtables"]
+EXPECTED_TESTS = ["tst_cli", "tst_codepage", "tst_commandsets", "tst_consolewin", "tst_layouts",
+                  "tst_listfiles", "tst_profile", "tst_queuewait", "tst_savewin", "tst_serialwin",
+                  "tst_windowtables"]
 
 # The ports tst_serialwin uses: a free line, a held one (its far end stops the
 # flow) and one that leads nowhere; above the ten a scan probes.
@@ -260,10 +261,14 @@ def end_to_end():
             data += more
         return data[:-len(marker)]
 
-    # How long Wine takes to start and end a program that does nothing.
+    # How long Wine takes to start and end a program that does little.
     start = time.monotonic()
-    run([wine, exe, "--help"], timeout=120)
+    proc = run([wine, exe, "list"], timeout=120)
     wine_start = time.monotonic() - start
+    # To a pipe, as to a file: UTF-8 (a console gets UTF-16, see tst_consolewin).
+    check("list through a pipe is UTF-8", proc.returncode == 0 and
+          "ÇİFT SATIR MÜŞTERİ EKRANI".encode() in proc.stdout and
+          "8 Lİ EKRANI 10".encode() in proc.stdout, repr(proc.stdout[:200]))
     for test, want in expected.items():
         proc = run([wine, exe, "send", test], timeout=120)
         got = rest()
