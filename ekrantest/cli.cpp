@@ -38,7 +38,8 @@ const char *const kHelpText =
     "          one a line: SET:TEST and caption\n"
     "  show    the bytes each write of TEST would send, one write a line, in hex\n"
     "  send    one real run of TEST on the stored port and speed\n"
-    "  scan    the ports among 1 to 10 that open at SPEED (default: the stored speed)\n"
+    "  scan    the ports among 1 to 10 that open at SPEED (default: the stored\n"
+    "          speed, or 9600 when none is stored)\n"
     "  find    finds the display: for each port among 1 to 10 that opens and each\n"
     "          of 2400, 9600 and 19200 baud, clears it and shows the port and the\n"
     "          speed on it in FORM (cift, epson, cd5220, utc, aedex or led8), then\n"
@@ -267,8 +268,12 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
                 throw UsageError{QStringLiteral("speed \"%1\" is not a number of bits per second")
                                      .arg(*o.speed)};
             const QString file = ayarmodul::ayaryolu(settingsFolder);
-            const QString speed = o.speed.value_or(
+            QString speed = o.speed.value_or(
                 ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));
+            if (!o.speed && speed.isEmpty()) {
+                speed = QString::fromLatin1(display::kScanDefaultSpeed);
+                err << "ekrantest: no speed stored; scanning at " << speed << " baud\n";
+            }
             display::MSComm comm(display::portsFrom(settingsFolder));
             // A port that is there but would not open is named with its
             // cause, so the user knows what to do about it.

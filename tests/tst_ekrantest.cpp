@@ -67,6 +67,12 @@ void TestEkrantest::scan()
     CliResult r = cli({QStringLiteral("scan")}, folder.path());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("2 %1\n10 %2\n").arg(two.slavePath(), ten.slavePath()));
+    // With no speed stored the scan takes 9600 and says so.
+    QVERIFY(folder.set(QStringLiteral("terazihiz"), QString()));
+    r = cli({QStringLiteral("scan")}, folder.path());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("2 %1\n10 %2\n").arg(two.slavePath(), ten.slavePath()));
+    QCOMPARE(r.err, QStringLiteral("ekrantest: no speed stored; scanning at 9600 baud\n"));
     // No port opens at a speed no line takes: the scan fails and says so.
     r = cli({QStringLiteral("scan"), QStringLiteral("--hiz"), QStringLiteral("10")}, folder.path());
     QCOMPARE(r.code, 1);

@@ -31,7 +31,7 @@ private slots:
     void load_data();
     void load();
     void scanFindsPorts2And10();
-    void scanWithEmptySpeedFindsNothing();
+    void scanWithNoSpeedStored();
     void scanNamesPortsThatWouldNotOpen();
     void scanUsesChosenSpeedAndSendsNothing();
     void saveWritesBothAndCloses();
@@ -59,10 +59,11 @@ void TestMusteriEkranAyar::load_data()
                                    << "19200" << 2 << 4;
     QTest::newRow("port above 10") << "36"
                                    << "120" << 35 << 0;
+    // No speed to show: 9600, so that a scan never runs at none.
     QTest::newRow("nothing stored") << "-"
-                                    << "-" << -1 << -1;
+                                    << "-" << -1 << 3;
     QTest::newRow("values that are no entries") << "40"
-                                                << "1200" << -1 << -1;
+                                                << "1200" << -1 << 3;
 }
 
 void TestMusteriEkranAyar::load()
@@ -123,22 +124,23 @@ void TestMusteriEkranAyar::scanNamesPortsThatWouldNotOpen()
              QStringLiteral("AÇILAMAYAN: COM2: BAŞKA BİR PROGRAM KULLANIYOR"));
 }
 
-void TestMusteriEkranAyar::scanWithEmptySpeedFindsNothing()
+void TestMusteriEkranAyar::scanWithNoSpeedStored()
 {
     PseudoTerminal one;
     SettingsFolder folder;
     QVERIFY(folder.map(1, one.slavePath()));
     Screen s(folder.path());
-    QCOMPARE(s.speeds->currentText(), QString());
+    QCOMPARE(s.speeds->currentText(), QStringLiteral("9600"));
     QCOMPARE(answerMessages([&] { s.button("Command2")->click(); }).size(), 1);
-    QCOMPARE(s.ports->count(), 0);
-    QCOMPARE(s.ports->currentIndex(), -1);
+    QCOMPARE(s.portEntries(), QStringList{"1"});
 
-    // Saving then stores the empty port, which reads back empty.
+    // Speed, scan, port, save: the order the read-me gives works from scratch.
     QCOMPARE(answerMessages([&] { s.button("Command1")->click(); }).size(), 1);
     QCOMPARE(
         ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file()),
-        QString());
+        QStringLiteral("1"));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
+             QStringLiteral("9600"));
 }
 
 void TestMusteriEkranAyar::scanUsesChosenSpeedAndSendsNothing()

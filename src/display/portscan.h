@@ -13,6 +13,10 @@ namespace display {
 inline constexpr int kScanFirst = 1;
 inline constexpr int kScanLast = 10;
 
+// The speed a scan uses when none is stored: a scan at no speed finds
+// nothing, and most displays come set to this one.
+inline constexpr const char *kScanDefaultSpeed = "9600";
+
 struct ProbeResult {
     bool opened = false;
     // A device is there but would not open (held by another program, not

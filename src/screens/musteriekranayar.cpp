@@ -106,6 +106,10 @@ void MusteriEkranAyar::load()
                                      ayarmodul::ayaryolu(settingsFolder_));
     setListText(teraziport_, shownPort_);
     setListText(terazihiz_, shownSpeed_);
+    // No speed stored, or one the list does not offer: the scan would run at
+    // none and find nothing.
+    if (terazihiz_->currentIndex() < 0)
+        setListText(terazihiz_, QString::fromLatin1(display::kScanDefaultSpeed));
 }
 
 bool MusteriEkranAyar::fileChangedUnseen() const
