@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -70,6 +71,7 @@ private slots:
     void turkishCapitalsKeepTheirInk();
     void turkishCapitalsLeaveNoGap();
     void labelsShowTheirWholeCaption();
+    void hexBoxIsMonospace();
 };
 
 void TestWindowTables::anamenuGeometry_data()
@@ -414,6 +416,20 @@ void TestWindowTables::labelsShowTheirWholeCaption()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestWindowTables::hexBoxIsMonospace()
+{
+    SettingsFolder folder;
+    Anamenu main(folder.path());
+    button(&main, "Command3")->click();
+    QVERIFY(main.komutSetleri());
+    auto *hex = main.komutSetleri()->findChild<QPlainTextEdit *>(QStringLiteral("baytlar"));
+    QVERIFY(hex);
+    const QFontMetrics metrics(hex->font());
+    for (const QChar c : QStringLiteral("0123456789ABCDEF "))
+        QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'0'));
+    QVERIFY2(QFontInfo(hex->font()).fixedPitch(), qPrintable(QFontInfo(hex->font()).family()));
 }
 
 QTEST_MAIN(TestWindowTables)

@@ -3,6 +3,7 @@
 #include "captionbutton.h"
 #include "captionframe.h"
 #include "captionlabel.h"
+#include "yazitipleri.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -106,6 +107,9 @@ QFont makeFont(const FontFace &face, const QFont &fallback)
     if (face.family == nullptr)
         return fallback;
     QFont font(QString::fromUtf8(face.family));
+    // The default face by name: drawn as the system draws it.
+    if (font.family() == u"MS Sans Serif")
+        font.setFamilies(defaultFaces());
     font.setPointSizeF(face.points);
     font.setWeight(face.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(face.italic);
