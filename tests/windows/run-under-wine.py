@@ -66,16 +66,17 @@ def set_up_prefix():
          "/t", "REG_DWORD", "/d", "0", "/f"])
     # Windows has Tahoma, Arial, Arial Narrow, Courier New and Microsoft Sans
     # Serif (what it draws "MS Sans Serif" with); a fresh prefix has none of
-    # them. Wine's Tahoma clone and the metric twins of Arial and Courier New
-    # stand in, as they do on Linux.
+    # them. The faces Linux draws them with stand in: Liberation Sans Narrow
+    # for Tahoma (Wine's Tahoma clone leaves a gap after İ and wraps "TEK SATIR
+    # SAYI"), the metric twins of Arial and Courier New.
     fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
     os.makedirs(fonts, exist_ok=True)
-    for pattern in ("/usr/share/wine/fonts/tahoma*.ttf",
-                    "/usr/share/fonts/truetype/liberation/LiberationSans*.ttf",
+    for pattern in ("/usr/share/fonts/truetype/liberation/LiberationSans*.ttf",
                     "/usr/share/fonts/truetype/liberation/LiberationMono*.ttf"):
         for src in glob.glob(pattern):
             shutil.copy(src, fonts)
-    for face, twin in (("Arial", "Liberation Sans"), ("Arial Narrow", "Liberation Sans Narrow"),
+    for face, twin in (("Tahoma", "Liberation Sans Narrow"), ("Arial", "Liberation Sans"),
+                       ("Arial Narrow", "Liberation Sans Narrow"),
                        ("Microsoft Sans Serif", "Liberation Sans"),
                        ("Courier New", "Liberation Mono")):
         run([wine, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d", twin,
