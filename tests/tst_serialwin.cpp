@@ -41,14 +41,14 @@ struct Injected {
 void TestSerialWin::initTestCase()
 {
     // "free=12 held=13 missing=14"
-    const QString spec = qEnvironmentVariable("MUSTERIEKRANI_WINE_PORTS");
-    for (const QString &pair : spec.split(u' ', Qt::SkipEmptyParts))
+    const QString ports = qEnvironmentVariable("MUSTERIEKRANI_WINE_PORTS");
+    for (const QString &pair : ports.split(u' ', Qt::SkipEmptyParts))
         ports_.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1).toInt());
     for (const char *role : {"free", "held", "missing", "pulled"}) {
         if (ports_.value(QString::fromLatin1(role)) < 1)
             QFAIL(qPrintable(QStringLiteral("no %1 port in MUSTERIEKRANI_WINE_PORTS (\"%2\"): run "
                                             "this under tests/windows/run-under-wine.py")
-                                 .arg(QString::fromLatin1(role), spec)));
+                                 .arg(QString::fromLatin1(role), ports)));
     }
 }
 
