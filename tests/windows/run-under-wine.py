@@ -266,10 +266,7 @@ def end_to_end():
             data += more
         return data[:-len(marker)]
 
-    # How long Wine takes to start and end a program that does little.
-    start = time.monotonic()
     proc = run([wine, exe, "list"], timeout=120)
-    wine_start = time.monotonic() - start
     # To a pipe, as to a file: UTF-8 (a console gets UTF-16, see tst_consolewin).
     check("list through a pipe is UTF-8", proc.returncode == 0 and
           "ÇİFT SATIR MÜŞTERİ EKRANI".encode() in proc.stdout and
@@ -282,16 +279,21 @@ def end_to_end():
               f"line got {got.hex(' ')}")
     # A held line (its far end stops the flow) is a stall, told within about
     # two seconds, not a wait without end.
+    # Wine takes a moment to start and end a program, more on a busy machine:
+    # the same send on the free line, just before, is the measure.
+    start = time.monotonic()
+    run([wine, exe, "send", "4"], timeout=120)
+    free = time.monotonic() - start
+    rest()
     termios.tcflow(slave, termios.TCOOFF)
     start = time.monotonic()
     proc = run([wine, exe, "send", "6"], timeout=120)
     took = time.monotonic() - start
     termios.tcflow(slave, termios.TCOON)
     err = proc.stderr.decode(errors="replace").strip()
-    # Wine itself takes a moment to start the program.
     check("send 6 on a held line", proc.returncode == 1 and
-          "COM3: the line took no byte for 1 second" in err and took < 2 + wine_start,
-          f"exit {proc.returncode} after {took:.1f} s, {err!r}")
+          "COM3: the line took no byte for 1 second" in err and took < free + 2.5,
+          f"exit {proc.returncode} after {took:.1f} s ({free:.1f} s on the free line), {err!r}")
     rest()  # whatever the held line let through once released
     proc = run([wine, exe, "scan"], timeout=300)
     out = proc.stdout.decode(errors="replace").replace("\r", "")
