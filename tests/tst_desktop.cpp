@@ -113,20 +113,20 @@ void TestDesktop::everyWindowHasTheIcon()
                   {QStringLiteral("--link"), folder.path() + QStringLiteral("/ekran.tty")});
     Child main(x, kMusteriEkrani, {});
     const auto byClass = [&](const char *name) { return x.windows(QString::fromLatin1(name)); };
-    QTRY_COMPARE(byClass("musteriekrani").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 1, kWaitMs);
     const QString mainWindow = byClass("musteriekrani").front();
     // The settings window (Tab, Space), then the command-set window (the
     // last in the focus order).
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
            QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_COMPARE(byClass("musteriekrani").size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 2, kWaitMs);
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
            QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
            QStringLiteral("space")});
-    QTRY_COMPARE(byClass("musteriekrani").size(), 3);
-    QTRY_COMPARE(byClass("sanalekran").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("sanalekran").size(), 1, kWaitMs);
 
     for (const char *program : {"musteriekrani", "sanalekran"}) {
         // The desktop entry names the windows' class, so that desktops match
@@ -181,13 +181,16 @@ void TestDesktop::runCommandWindowsFitSideBySide()
     QVERIFY(QDir().mkpath(QFileInfo(link).path()));
     Child display(x, kSanalEkran, {QStringLiteral("--beside"), QStringLiteral("--link"), link});
     QByteArray said;
-    QTRY_VERIFY2((said += display.process().readAllStandardOutput()).contains("placed"),
-                 said.constData());
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
+        kWaitMs);
     Child main(x, kMusteriEkrani, {});
     QString mainWindow;
     QString displayWindow;
-    QTRY_VERIFY((mainWindow = x.windows(QStringLiteral("musteriekrani")).value(0)).size() > 0 &&
-                (displayWindow = x.windows(QStringLiteral("sanalekran")).value(0)).size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (mainWindow = x.windows(QStringLiteral("musteriekrani")).value(0)).size() > 0 &&
+            (displayWindow = x.windows(QStringLiteral("sanalekran")).value(0)).size() > 0,
+        kWaitMs);
     // The main window may still be on its way: wait for where it lands.
     QRect a, b;
     QTRY_VERIFY2_WITH_TIMEOUT(

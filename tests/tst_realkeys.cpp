@@ -75,10 +75,10 @@ void TestRealKeys::enterPressesTheFocusedButton()
     // Clicked is taken over: the test sees the press without its effect.
     b->disconnect(SIGNAL(clicked(bool)));
     b->setFocus();
-    QTRY_VERIFY(b->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(b->hasFocus(), kWaitMs);
     QSignalSpy clicked(b, &QPushButton::clicked);
     typeQuickly(key.toLatin1().constData());
-    QTRY_COMPARE(clicked.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, kWaitMs);
     QVERIFY(!b->isDown());
 }
 

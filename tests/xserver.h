@@ -12,6 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// How long a wait for a window or a program's word on the X server may take
+// before the test fails: the wait ends as soon as it comes, so the bound is
+// generous, for a loaded machine under the sanitizers.
+inline constexpr int kWaitMs = 60000;
+
 class XServer {
 public:
     // Starts Xvfb; it tells its display number through a pipe once it
