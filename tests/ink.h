@@ -61,22 +61,29 @@ inline int inkMarks(const QImage &image)
     return marks;
 }
 
+// One word drawn black on white with room on every side: `room` line heights
+// above and below its baseline, two to its left and right.
+inline QImage wordAlone(const QString &word, const QFont &font, int room)
+{
+    const QFontMetrics metrics(font);
+    QImage canvas(metrics.horizontalAdvance(word) + 4 * metrics.height(),
+                  2 * room * metrics.height(), QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(2 * metrics.height(), room * metrics.height()), word);
+    painter.end();
+    return canvas;
+}
+
 // The marks of each word drawn alone on a canvas with room all round: what
 // the caption shows when nothing of it is cut or run together.
 inline int inkMarksUncut(const QString &caption, const QFont &font)
 {
     int marks = 0;
     for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QFontMetrics metrics(font);
-        QImage canvas(metrics.horizontalAdvance(word) + 4 * metrics.height(), 6 * metrics.height(),
-                      QImage::Format_ARGB32);
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(2 * metrics.height(), 3 * metrics.height()), word);
-        painter.end();
-        marks += inkMarks(canvas);
+        marks += inkMarks(wordAlone(word, font, 3));
     }
     return marks;
 }
@@ -116,15 +123,7 @@ inline int inkWidth(const QImage &image)
 // the gap a misplaced letter leaves.
 inline int widestGap(const QString &word, const QFont &font)
 {
-    const QFontMetrics metrics(font);
-    QImage canvas(metrics.horizontalAdvance(word) + 4 * metrics.height(), 4 * metrics.height(),
-                  QImage::Format_ARGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(2 * metrics.height(), 2 * metrics.height()), word);
-    painter.end();
+    const QImage canvas = wordAlone(word, font, 2);
     int widest = 0;
     int run = -1; // no ink seen yet
     for (int x = 0; x < canvas.width(); ++x) {
