@@ -220,7 +220,8 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     case Op::Cursor: cursorShown_ = step.a != 0; break;
     case Op::CursorOn: cursorShown_ = true; break;
     case Op::CursorOff: cursorShown_ = false; break;
-    case Op::Ignore: break;
+    case Op::Ignore:
+    case Op::Drop: break;
     }
 }
 

@@ -1,11 +1,13 @@
 #include "displaywindow.h"
 
+#include "commandlog.h"
 #include "ledview.h"
 #include "pathlabel.h"
 #include "vfdview.h"
 
 #include "settings/codepage.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -25,24 +27,9 @@ constexpr int kBytesPerLine = 32; // a longer burst goes on over further lines
 // free beside it, and the width it takes when the screen has room.
 constexpr int kMainWindowWidth = 508;
 constexpr int kPreferredWidth = 560;
-
-// The control bytes a display's commands use, by name; other control bytes
-// show as a dot.
-QString controlName(unsigned char c)
-{
-    switch (c) {
-    case 0x08: return QStringLiteral("BS");
-    case 0x09: return QStringLiteral("HT");
-    case 0x0A: return QStringLiteral("LF");
-    case 0x0B: return QStringLiteral("HOM");
-    case 0x0C: return QStringLiteral("CLR");
-    case 0x0D: return QStringLiteral("CR");
-    case 0x10: return QStringLiteral("DLE");
-    case 0x1B: return QStringLiteral("ESC");
-    case 0x1F: return QStringLiteral("US");
-    default: return {};
-    }
-}
+// A command's name goes under the hex of the burst it ended in.
+constexpr int kTimeWidth = 14;
+constexpr QColor kNameColour(0x1A, 0x5F, 0xB4);
 
 } // namespace
 
@@ -83,8 +70,11 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     emulationSwitch_->setCurrentIndex(emulationSwitch_->findData(int(emulation)));
     emulationSwitch_->setEnabled(views_->currentIndex() == 1);
     vfd_.setEmulation(emulation);
+    commands_ = CommandLog(emulation);
     connect(emulationSwitch_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        vfd_.setEmulation(Emulation(emulationSwitch_->itemData(index).toInt()));
+        const auto chosen = Emulation(emulationSwitch_->itemData(index).toInt());
+        vfd_.setEmulation(chosen);
+        commands_ = CommandLog(chosen);
         views_->currentWidget()->update();
     });
 
@@ -176,6 +166,14 @@ void DisplayWindow::receive(const QByteArray &bytes)
     const QTime now = QTime::currentTime();
     for (qsizetype at = 0; at < bytes.size(); at += kBytesPerLine)
         log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine)));
+    // Under a command set the 2×20 display's commands are named in words.
+    const QStringList named = commands_.take(bytes);
+    if (views_->currentIndex() == 1) {
+        for (const QString &name : named) {
+            auto *item = new QListWidgetItem(QString(kTimeWidth, u' ') + name, log_);
+            item->setForeground(kNameColour);
+        }
+    }
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);
     // Scrolling lays out every wrapped row: once for all bursts that came

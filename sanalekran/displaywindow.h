@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandlog.h"
 #include "displaymodel.h"
 
 #include <QWidget>
@@ -16,6 +17,8 @@ public:
     DisplayWindow(const QString &model, Emulation emulation, const QString &device,
                   const QString &link, QWidget *parent = nullptr);
 
+    // Shows the bytes and logs them; under a command set of the 2×20 display,
+    // further log lines name the commands they ended.
     void receive(const QByteArray &bytes);
     // Blanks the display and empties the log.
     void clear();
@@ -48,6 +51,7 @@ private:
     bool scrollPending_ = false;
     Led8Model led_;
     Vfd2x20Model vfd_;
+    CommandLog commands_{Emulation::Mixed};
     QComboBox *modelSwitch_ = nullptr;
     QComboBox *emulationSwitch_ = nullptr;
     QStackedWidget *views_ = nullptr;

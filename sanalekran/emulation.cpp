@@ -7,32 +7,42 @@
 namespace {
 
 using Op = DisplayStep::Op;
-using Command = CommandReader::Command;
 
 constexpr qsizetype kTextKeep = 40;
 
 // clang-format off
 constexpr Command kEpson[] = {
-    {"1B 40", Op::Clear}, {"0C", Op::Clear}, {"1F 24 n n", Op::MoveXY},
-    {"1F 58 n", Op::DimOf4}, {"1F 43 n", Op::Cursor}, {"1F 45 n", Op::Ignore},
-    {"1F 01", Op::Ignore}, {"1F 02", Op::Ignore}, {"1F 03", Op::Ignore},
-    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab}, {"0B", Op::Home},
+    {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+    {"1F 24 n n", Op::MoveXY, "imleç"}, {"1F 58 n", Op::DimOf4, "parlaklık"},
+    {"1F 43 n", Op::Cursor, "imleç"}, {"1F 45 n", Op::Ignore, "yanıp sönme"},
+    {"1F 01", Op::Ignore, "üzerine yazma kipi"}, {"1F 02", Op::Ignore, "dikey kaydırma kipi"},
+    {"1F 03", Op::Ignore, "yatay kaydırma kipi"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"09", Op::Tab, "ileri"}, {"0B", Op::Home, "imleç başa"},
 };
 constexpr Command kCd5220[] = {
-    {"1B 40", Op::Clear}, {"0C", Op::Clear},
-    {"1B 51 41 T", Op::Upper}, {"1B 51 42 T", Op::Lower}, {"1B 51 44 T", Op::Ignore},
-    {"1B 6C n n", Op::MoveXY}, {"1B 2A n", Op::DimOf4}, {"1B 5F n", Op::Cursor},
-    {"1B 11", Op::Ignore}, {"1B 12", Op::Ignore}, {"1B 13", Op::Ignore},
-    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab}, {"0B", Op::Home},
+    {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+    {"1B 51 41 T", Op::Upper, "üst satır"}, {"1B 51 42 T", Op::Lower, "alt satır"},
+    {"1B 51 44 T", Op::Ignore, "kayan yazı"},
+    {"1B 6C n n", Op::MoveXY, "imleç"}, {"1B 2A n", Op::DimOf4, "parlaklık"},
+    {"1B 5F n", Op::Cursor, "imleç"},
+    {"1B 11", Op::Ignore, "üzerine yazma kipi"}, {"1B 12", Op::Ignore, "dikey kaydırma kipi"},
+    {"1B 13", Op::Ignore, "yatay kaydırma kipi"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"09", Op::Tab, "ileri"}, {"0B", Op::Home, "imleç başa"},
 };
 constexpr Command kUtc[] = {
-    {"1F", Op::Clear}, {"10 n", Op::MovePos}, {"04 n", Op::DimOf255},
-    {"11", Op::Ignore}, {"12", Op::Ignore}, {"13", Op::CursorOn}, {"14", Op::CursorOff},
-    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back}, {"09", Op::Tab},
+    {"1F", Op::Clear, "ekranı sil"}, {"10 n", Op::MovePos, "imleç konumu"},
+    {"04 n", Op::DimOf255, "parlaklık"},
+    {"11", Op::Ignore, "üzerine yazma kipi"}, {"12", Op::Ignore, "dikey kaydırma kipi"},
+    {"13", Op::CursorOn, "imleç açık"}, {"14", Op::CursorOff, "imleç kapalı"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"09", Op::Tab, "ileri"},
 };
 constexpr Command kAedex[] = {
-    {"21 23 31 T", Op::Upper}, {"21 23 32 T", Op::Lower}, {"21 23 39 T", Op::Both},
-    {"0D", Op::Cr}, {"0A", Op::Lf}, {"08", Op::Back},
+    {"21 23 31 T", Op::Upper, "üst satır"}, {"21 23 32 T", Op::Lower, "alt satır"},
+    {"21 23 39 T", Op::Both, "iki satır"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
 };
 
 constexpr std::array<EmulationInfo, 5> kEmulations = {{
@@ -81,7 +91,7 @@ std::optional<Emulation> emulationByName(QStringView name)
 CommandReader::CommandReader(Emulation emulation)
 {
     for (const Command &command : commandsOf(emulation)) {
-        Pattern pattern{{}, command.op};
+        Pattern pattern{{}, &command};
         for (const QByteArray &token : QByteArray(command.pattern).split(' ')) {
             if (token == "T")
                 pattern.tokens.push_back(kText);
@@ -117,7 +127,8 @@ void CommandReader::take(char c, std::vector<DisplayStep> &steps)
     if (text_ != nullptr) {
         if (c == '\r') {
             DisplayStep step;
-            step.op = text_->op;
+            step.op = text_->command->op;
+            step.command = text_->command;
             step.text = textBytes_;
             steps.push_back(step);
             text_ = nullptr;
@@ -141,7 +152,8 @@ void CommandReader::take(char c, std::vector<DisplayStep> &steps)
                 return;
             case Match::Whole: {
                 DisplayStep step;
-                step.op = pattern.op;
+                step.op = pattern.command->op;
+                step.command = pattern.command;
                 step.a = params.size() > 0 ? params[0] : 0;
                 step.b = params.size() > 1 ? params[1] : 0;
                 steps.push_back(step);
@@ -156,11 +168,9 @@ void CommandReader::take(char c, std::vector<DisplayStep> &steps)
         // and the rest is read again.
         const char first = pending_.front();
         pending_.remove(0, 1);
-        if (printable(first)) {
-            DisplayStep step;
-            step.a = static_cast<unsigned char>(first);
-            step.op = Op::Put;
-            steps.push_back(step);
-        }
+        DisplayStep step;
+        step.a = static_cast<unsigned char>(first);
+        step.op = printable(first) ? Op::Put : Op::Drop;
+        steps.push_back(step);
     }
 }

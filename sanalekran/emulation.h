@@ -20,6 +20,8 @@ struct EmulationInfo {
 std::span<const EmulationInfo> emulations();
 std::optional<Emulation> emulationByName(QStringView name);
 
+struct Command;
+
 // What a complete command (or a character to show) asks of the display.
 struct DisplayStep {
     enum Op {
@@ -40,12 +42,22 @@ struct DisplayStep {
         Cursor,   // cursor shown when a is not 0
         CursorOn,
         CursorOff,
-        Ignore
+        Ignore,
+        Drop // a byte that starts no command and is not shown
     };
     Op op = Ignore;
-    int a = 0;       // Put: the byte; MoveXY: column from 1; MovePos: position from 0
+    int a = 0;       // Put, Drop: the byte; MoveXY: column from 1; MovePos: position from 0
     int b = 0;       // MoveXY: line from 1
     QByteArray text; // Upper, Lower, Both
+    const Command *command = nullptr; // the set's command it came from, if any
+};
+
+// One command of a set: its bytes, what it does, and its name in words for
+// the log (the step's values follow the name where it has any).
+struct Command {
+    const char *pattern; // hex bytes; "n" any one byte; "T" a text up to CR
+    DisplayStep::Op op;
+    const char *words;
 };
 
 // Reads a byte stream as one set's commands. A byte that starts no command
@@ -56,18 +68,13 @@ public:
     explicit CommandReader(Emulation emulation);
     void take(char c, std::vector<DisplayStep> &steps);
 
-    struct Command {
-        const char *pattern; // hex bytes; "n" any one byte; "T" a text up to CR
-        DisplayStep::Op op;
-    };
-
 private:
     // A command's pattern read once: a byte value, or one of these.
     static constexpr int kAny = -1;
     static constexpr int kText = -2;
     struct Pattern {
         std::vector<int> tokens;
-        DisplayStep::Op op;
+        const Command *command;
     };
     enum class Match { None, Prefix, Whole, Text };
     Match match(const Pattern &pattern, std::vector<int> &params) const;

@@ -1,5 +1,6 @@
 // Draws the windows off screen and saves them as PNG files into the folder
 // given as the first argument, for the README and docs/.
+#include "display/commandsets.h"
 #include "display/layouts.h"
 #include "displaywindow.h"
 #include "screens/anamenu.h"
@@ -46,5 +47,15 @@ int main(int argc, char *argv[])
             ok && window.grab().save(
                       out + QStringLiteral("/sanalekran-%1.png").arg(QLatin1StringView(models[i])));
     }
+    // The 2×20 display under the Epson set, its commands named in the log.
+    DisplayWindow epson(QStringLiteral("vfd2x20"), Emulation::Epson, QStringLiteral("/dev/pts/3"),
+                        QStringLiteral("build/bin/sanalekran.tty"));
+    epson.show();
+    for (const char *name : {"epson:iki-satir", "epson:imlec-acik"}) {
+        const auto test = display::setTestByName(QString::fromLatin1(name));
+        epson.receive(codepage::encode(display::setTestWrite(*test->test, {})));
+    }
+    app.processEvents();
+    ok = ok && epson.grab().save(out + QStringLiteral("/sanalekran-epson.png"));
     return ok ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "commandlog.h"
 #include "displaymodel.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@ private slots:
     void emulations_data();
     void emulations();
     void emulationNames();
+    void commandNames_data();
+    void commandNames();
 };
 
 void TestDisplayModel::led8_data()
@@ -261,6 +264,69 @@ void TestDisplayModel::emulationNames()
     QVERIFY(makeModel(QStringLiteral("vfd2x20"), Emulation::Aedex));
     // The display starts in the mixed set, as before sets existed.
     QCOMPARE(Vfd2x20Model().emulation(), Emulation::Mixed);
+}
+
+// Each set's commands named in words, as the virtual display's log shows them.
+void TestDisplayModel::commandNames_data()
+{
+    QTest::addColumn<QString>("emulation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("epson reset, cursor, text")
+        << "epson"
+        << QByteArray("\x1b@\x1f$\x01\x02"
+                      "AB\r\n")
+        << QStringList{"ESC @ sıfırla", "US $ 1 2 imleç 1,2", "\"AB\" yazı", "CR satır başı",
+                       "LF satır atla"};
+    QTest::newRow("epson brightness and cursor")
+        << "epson"
+        << QByteArray("\x1fX\x01\x1f"
+                      "C\x01\x1f"
+                      "C\x00\x0c",
+                      10)
+        << QStringList{"US X 1 parlaklık 1/4", "US C 1 imleç açık", "US C 0 imleç kapalı",
+                       "CLR ekranı sil"};
+    QTest::newRow("epson: unknown bytes, then a character")
+        << "epson"
+        << QByteArray("\x1b\x00\x7f"
+                      "Z",
+                      4)
+        << QStringList{"ESC 00 7F tanınmadı", "\"Z\" yazı"};
+    QTest::newRow("cd5220 lines in Turkish")
+        << "cd5220" << QByteArray("\x1bQA\xc7\xdd\xde\r\x1bQB\r\x1bl\x14\x02")
+        << QStringList{"ESC Q A \"ÇİŞ\" CR üst satır", "ESC Q B \"\" CR alt satır",
+                       "ESC l 20 2 imleç 20,2"};
+    QTest::newRow("utc position, brightness, cursor")
+        << "utc" << QByteArray("\x10\x14\x04\x20\x13\x14")
+        << QStringList{"DLE 20 imleç konumu 20", "EOT 32 parlaklık 32/255", "DC3 imleç açık",
+                       "DC4 imleç kapalı"};
+    QTest::newRow("aedex both lines")
+        << "aedex" << QByteArray("!#9ab\r") << QStringList{"! # 9 \"ab\" CR iki satır"};
+    QTest::newRow("a long text is named by its start")
+        << "epson" << QByteArray(50, 'x')
+        << QStringList{u'"' + QString(40, u'x') + QStringLiteral("…\" yazı")};
+    QTest::newRow("the mixed set names nothing")
+        << "karma" << QByteArray("\x1b@AB") << QStringList{};
+}
+
+void TestDisplayModel::commandNames()
+{
+    QFETCH(QString, emulation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    CommandLog whole(*emulationByName(emulation));
+    QCOMPARE(whole.take(bytes), names);
+    // Split in the middle of a command, it is named once, with the read that
+    // ends it.
+    CommandLog split(*emulationByName(emulation));
+    const QStringList first = split.take(QByteArrayView(bytes).first(3));
+    const QStringList second = split.take(QByteArrayView(bytes).sliced(3));
+    if (emulation == u"epson" && bytes.startsWith("\x1b@")) {
+        QCOMPARE(first, QStringList{"ESC @ sıfırla"});
+        QCOMPARE(second.first(), QStringLiteral("US $ 1 2 imleç 1,2"));
+    }
+    if (!bytes.startsWith("xxx"))
+        QCOMPARE(first + second, names);
 }
 
 QTEST_APPLESS_MAIN(TestDisplayModel)

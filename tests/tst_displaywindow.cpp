@@ -43,6 +43,7 @@ private slots:
     void wholeBurstsAtTheDefaultSize();
     void brightnessAndCursorShow_data();
     void brightnessAndCursorShow();
+    void commandsNamedInTheLog();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
@@ -257,6 +258,52 @@ void TestDisplayWindow::brightnessAndCursorShow()
     QVERIFY(view->grab().toImage() != before);
     window.receive(cursorOff);
     QCOMPARE(view->grab().toImage(), before);
+}
+
+// Under a command set, the log names each command the 2×20 display read,
+// under the burst that ended it; the LED model and the mixed set name none.
+void TestDisplayWindow::commandsNamedInTheLog()
+{
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220,
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
+    auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    auto *model = window.findChild<QComboBox *>(QStringLiteral("model"));
+    auto *emulation = window.findChild<QComboBox *>(QStringLiteral("emulation"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto test = display::setTestByName(u"cd5220:iki-satir");
+    QVERIFY(test);
+    const QByteArray bytes = codepage::encode(display::setTestWrite(*test->test, {}));
+    const auto rows = [&] {
+        QStringList texts;
+        for (int i = 0; i < log->count(); ++i)
+            texts << log->item(i)->text();
+        return texts;
+    };
+    const QString indent(14, u' ');
+    // Half the message, then the rest: the upper line is named with the burst
+    // that ended it.
+    window.receive(bytes.first(20));
+    QCOMPARE(log->count(), 1);
+    window.receive(bytes.sliced(20));
+    QStringList shown = rows();
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.mid(2), (QStringList{indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" "
+                                                                "CR üst satır"),
+                                        indent + QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" "
+                                                                "CR alt satır")}));
+    // The LED model and the mixed set: the bytes only.
+    model->setCurrentIndex(model->findData(QStringLiteral("led8")));
+    window.receive(bytes);
+    QCOMPARE(log->count(), 6);
+    model->setCurrentIndex(model->findData(QStringLiteral("vfd2x20")));
+    emulation->setCurrentIndex(emulation->findData(int(Emulation::Mixed)));
+    window.receive(bytes);
+    QCOMPARE(log->count(), 8);
+    // Another set is read from its own start.
+    emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
+    window.receive(QByteArray("\x1f\x43\x01", 3));
+    QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("US C 1 imleç açık"));
 }
 
 QTEST_MAIN(TestDisplayWindow)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "emulation.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The name a control byte goes by on a display's data sheet ("ESC", "CR"),
+// or nothing for one that has none.
+QString controlName(unsigned char c);
+
+// One command of a set in words, its bytes first: "US $ 1 2 imleç 1,2".
+QString describe(const DisplayStep &step);
+
+// Names a set's commands as the bytes arrive, so that a technician can read
+// what a till's own software sends. A run of characters to show is one entry,
+// as is a run of bytes the set does not know; a command split over several
+// reads is named with the read that ends it. The mixed set names nothing.
+class CommandLog {
+public:
+    explicit CommandLog(Emulation emulation);
+    QStringList take(QByteArrayView bytes);
+
+private:
+    Emulation emulation_;
+    CommandReader reader_;
+    std::vector<DisplayStep> steps_;
+};
