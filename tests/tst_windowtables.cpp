@@ -1,6 +1,7 @@
 // Both windows as their tables describe them: positions and sizes, captions,
 // fonts, colours, focus order. Needs no serial line, so it runs on every
 // platform, Windows under Wine included.
+#include "display/metinler.h"
 #include "ink.h"
 #include "screenhelper.h"
 #include "screens/anamenu.h"
@@ -9,6 +10,7 @@
 #include "widgetsupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 
 using screens::Anamenu;
 
@@ -71,6 +74,7 @@ private slots:
     void turkishCapitalsKeepTheirInk();
     void turkishCapitalsLeaveNoGap();
     void labelsShowTheirWholeCaption();
+    void everyLetterIsDrawn();
     void hexBoxIsMonospace();
 };
 
@@ -416,6 +420,53 @@ void TestWindowTables::labelsShowTheirWholeCaption()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+// Every letter of every caption, field and message leaves ink in the face it
+// is drawn in: a face that lacks a glyph, or draws an empty one, shows a
+// blank where the letter should be ("KAYIT" as "KAY T").
+void TestWindowTables::everyLetterIsDrawn()
+{
+    AllWindows all;
+    QVERIFY(all.main.komutSetleri());
+    QList<QPair<QString, QFont>> texts;
+    // The message boxes draw in the program's font.
+    for (const QString &message :
+         {metinler::kTestFailedText, metinler::kAramaBittiText, metinler::kKayitEdildiText,
+          metinler::kKayitEdilemediText, metinler::kAyarDegistiText})
+        texts.append({message, QApplication::font()});
+    for (QWidget *window : all.windows()) {
+        for (QWidget *c : window->findChildren<QWidget *>()) {
+            QString text = captionOf(c);
+            // A field shows what the operator types, Turkish letters included.
+            if (qobject_cast<QLineEdit *>(c) || qobject_cast<QPlainTextEdit *>(c))
+                text = QStringLiteral("IİıiÇĞÖŞÜçğöşü0123456789");
+            if (!text.isEmpty())
+                texts.append({text, c->font()});
+        }
+    }
+    QStringList missing;
+    QSet<QString> seen; // a letter in a face
+    QSet<QChar> letters;
+    for (const auto &[text, shownFont] : texts) {
+        QFont font = shownFont;
+        font.setStyleStrategy(QFont::NoAntialias);
+        for (const QChar letter : text) {
+            const QString key = letter + QFontInfo(font).family() + font.key();
+            if (letter.isSpace() || seen.contains(key))
+                continue;
+            seen.insert(key);
+            letters.insert(letter);
+            if (inkMarks(wordAlone(QString(letter), font, 2)) == 0)
+                missing.append(QStringLiteral("%1 in %2 %3 pt")
+                                   .arg(letter)
+                                   .arg(QFontInfo(font).family())
+                                   .arg(font.pointSizeF()));
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    for (const QChar letter : QStringLiteral("IİıÇĞÖŞÜ"))
+        QVERIFY2(letters.contains(letter), qPrintable(QString(letter)));
 }
 
 void TestWindowTables::hexBoxIsMonospace()

@@ -38,7 +38,11 @@ build = os.path.abspath(sys.argv[1])
 wine = shutil.which("wine64") or "/usr/lib/wine/wine64"
 work = tempfile.mkdtemp(prefix="musteriekrani-wine-")
 prefix = os.path.join(work, "prefix")
-env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+# FreeType's default interpreter skips the sideways hints that Liberation Sans
+# 1.x relies on: at 11 pixels (the windows' 8.25 points) its I, İ and ı come
+# out blank. Windows runs a face's hints in full, as the older interpreter does.
+env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+           FREETYPE_PROPERTIES="truetype:interpreter-version=35")
 failures = []
 
 # The test programs that build for Windows (tests/CMakeLists.txt): each must
