@@ -299,6 +299,8 @@ def end_to_end():
           "COM3: the line took no byte for 1 second" in err and took < free + 2.5,
           f"exit {proc.returncode} after {took:.1f} s ({free:.1f} s on the free line), {err!r}")
     rest()  # whatever the held line let through once released
+    window_stall(slave)
+    rest()
     proc = run([wine, exe, "scan"], timeout=300)
     out = proc.stdout.decode(errors="replace").replace("\r", "")
     check("scan lists port 3", proc.returncode == 0 and "3 COM3\n" in out,
@@ -307,6 +309,53 @@ def end_to_end():
     check("scan sends nothing", sent == b"", sent.hex(" "))
     os.close(master)
     os.close(slave)
+
+
+def failure_box_after_click(folder, port):
+    """Seconds from a click on "8 Lİ EKRANI 6" in musteriekrani.exe, with the
+    port stored, to the failure box; None when no box came."""
+    with open(os.path.join(folder, "noxilvar.dll"), "wb") as f:
+        f.write(f"[ayar]\r\nteraziport={port}\r\nterazihiz=9600\r\n".encode())
+    app = subprocess.Popen([wine, os.path.join(folder, "musteriekrani.exe")], env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        main = xdotool("search", "--sync", "--onlyvisible", "--class", "musteriekrani.exe")[0]
+        # The window takes clicks once it is mapped and focused.
+        xdotool("windowactivate", "--sync", main)
+        # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435.
+        xdotool("mousemove", "--window", main, "456", "174", "click", "1")
+        start = time.monotonic()
+        while time.monotonic() - start < 60:
+            if xdotool("search", "--onlyvisible", "--name", "^TEST PROGRAMI$"):
+                return time.monotonic() - start
+            time.sleep(0.05)
+        return None
+    finally:
+        app.kill()
+        app.wait()
+        run(["wineserver", "-w"])
+
+
+def window_stall(slave):
+    """The window program tells a held line within about two seconds, as the
+    command line does. Wine's time to show a box, more on a busy machine, is
+    measured on a port that does not exist, where the box comes at once."""
+    folder = os.path.join(work, "window")
+    os.makedirs(folder)
+    shutil.copy(os.path.join(build, "bin", "musteriekrani.exe"), folder)
+    missing = failure_box_after_click(folder, 4)
+    termios.tcflow(slave, termios.TCOOFF)
+    try:
+        held = failure_box_after_click(folder, 3)
+    finally:
+        termios.tcflow(slave, termios.TCOON)
+    ok = missing is not None and held is not None and held < missing + 2.5
+    detail = (f"failure box after {held:.1f} s on the held line, {missing:.1f} s on a missing port"
+              if held is not None and missing is not None else
+              f"no failure box ({held} s held, {missing} s missing)")
+    print(f"{'ok  ' if ok else 'FAIL'} musteriekrani.exe 8 Lİ EKRANI 6 on a held line: {detail}")
+    if not ok:
+        failures.append(f"musteriekrani.exe on a held line: {detail}")
 
 
 def project_version():
