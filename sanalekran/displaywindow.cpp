@@ -30,6 +30,7 @@ constexpr int kPreferredWidth = 560;
 // A command's name goes under the hex of the burst it ended in.
 constexpr int kTimeWidth = 14;
 constexpr QColor kNameColour(0x1A, 0x5F, 0xB4);
+constexpr qsizetype kNamesPerRead = 64;
 
 } // namespace
 
@@ -166,13 +167,18 @@ void DisplayWindow::receive(const QByteArray &bytes)
     const QTime now = QTime::currentTime();
     for (qsizetype at = 0; at < bytes.size(); at += kBytesPerLine)
         log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine)));
-    // Under a command set the 2×20 display's commands are named in words.
+    // Under a command set the 2×20 display's commands are named in words; a
+    // read full of one-byte commands names its first ones, not thousands.
     const QStringList named = commands_.take(bytes);
     if (views_->currentIndex() == 1) {
-        for (const QString &name : named) {
+        const auto addName = [this](const QString &name) {
             auto *item = new QListWidgetItem(QString(kTimeWidth, u' ') + name, log_);
             item->setForeground(kNameColour);
-        }
+        };
+        for (const QString &name : named.first(std::min<qsizetype>(named.size(), kNamesPerRead)))
+            addName(name);
+        if (named.size() > kNamesPerRead)
+            addName(QStringLiteral("… ve %1 komut daha").arg(named.size() - kNamesPerRead));
     }
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);

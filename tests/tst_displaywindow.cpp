@@ -304,6 +304,13 @@ void TestDisplayWindow::commandsNamedInTheLog()
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
     window.receive(QByteArray("\x1f\x43\x01", 3));
     QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("US C 1 imleç açık"));
+    // A read of thousands of one-byte commands names its first 64 and counts
+    // the rest, so that the window keeps up with any line.
+    log->clear();
+    window.receive(QByteArray("A\x00", 2).repeated(2048));
+    QCOMPARE(log->count(), 4096 / 32 + 65);
+    QCOMPARE(log->item(4096 / 32)->text(), indent + QStringLiteral("\"A\" yazı"));
+    QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("… ve 4032 komut daha"));
 }
 
 QTEST_MAIN(TestDisplayWindow)
