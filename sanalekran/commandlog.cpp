@@ -7,6 +7,11 @@ namespace {
 // A run of characters or unknown bytes is named with its first bytes only.
 constexpr qsizetype kRunKeep = 40;
 
+QString hex(int byte)
+{
+    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 // A byte of a command as its data sheet writes it: a control byte by name,
 // a letter or sign as itself, anything else in hex.
 QString token(unsigned char c)
@@ -15,7 +20,7 @@ QString token(unsigned char c)
         return name;
     if (c > 0x20 && c < 0x7F)
         return QString(QChar(c));
-    return QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    return hex(c);
 }
 
 // Text as the display would show it, each byte a character.
@@ -52,26 +57,34 @@ QString controlName(unsigned char c)
     }
 }
 
-QString describe(const DisplayStep &step)
+QString stepInWords(const DisplayStep &step)
 {
     using Op = DisplayStep::Op;
     if (step.command == nullptr)
         return token(static_cast<unsigned char>(step.a));
+    // The bytes as the hex above shows them; the values they carry, counted
+    // as the operator counts (column and line from 1), go with the words.
     QStringList parts;
     const int values[] = {step.a, step.b};
     int value = 0;
     for (const QByteArray &part : QByteArray(step.command->pattern).split(' ')) {
         if (part == "T")
-            parts << u'"' + shown(step.text) + u'"' << token('\r');
+            parts << u'"' + shown(step.text) +
+                         (step.cut ? QStringLiteral("…\"") : QStringLiteral("\""))
+                  << token('\r');
         else if (part == "n" && value < 2)
-            parts << QString::number(values[value++]);
+            parts << hex(values[value++]);
         else
             parts << token(static_cast<unsigned char>(part.toUInt(nullptr, 16)));
     }
     QString words = QString::fromUtf8(step.command->words);
     switch (step.op) {
     case Op::MoveXY: words += QStringLiteral(" %1,%2").arg(step.a).arg(step.b); break;
-    case Op::MovePos: words += QStringLiteral(" %1").arg(step.a); break;
+    case Op::MovePos:
+        words += QStringLiteral(" %1,%2")
+                     .arg(step.a % kDisplayColumns + 1)
+                     .arg(step.a / kDisplayColumns + 1);
+        break;
     case Op::DimOf4: words += QStringLiteral(" %1/4").arg(step.a); break;
     case Op::DimOf255: words += QStringLiteral(" %1/255").arg(step.a); break;
     case Op::Cursor:
@@ -79,6 +92,8 @@ QString describe(const DisplayStep &step)
         break;
     default: break;
     }
+    if (!takesEffect(step))
+        words += QStringLiteral(" (geçersiz, yok sayıldı)");
     return parts.join(u' ') + u' ' + words;
 }
 
@@ -123,7 +138,7 @@ QStringList CommandLog::take(QByteArrayView bytes)
                 continue;
             }
             endRun();
-            names << describe(step);
+            names << stepInWords(step);
         }
     }
     endRun();

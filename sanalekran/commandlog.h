@@ -12,8 +12,8 @@
 // or nothing for one that has none.
 QString controlName(unsigned char c);
 
-// One command of a set in words, its bytes first: "US $ 1 2 imleç 1,2".
-QString describe(const DisplayStep &step);
+// One command of a set in words, its bytes first: "US $ 01 02 imleç 1,2".
+QString stepInWords(const DisplayStep &step);
 
 // Names a set's commands as the bytes arrive, so that a technician can read
 // what a till's own software sends. A run of characters to show is one entry,

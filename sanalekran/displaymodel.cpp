@@ -177,6 +177,8 @@ QString Vfd2x20Model::lineText(const QByteArray &bytes) const
 void Vfd2x20Model::apply(const DisplayStep &step)
 {
     using Op = DisplayStep::Op;
+    if (!takesEffect(step))
+        return;
     switch (step.op) {
     case Op::Put: {
         const char c = char(step.a);
@@ -185,16 +187,12 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     }
     case Op::Clear: clear(); break;
     case Op::MoveXY:
-        if (step.a >= 1 && step.a <= kColumns && step.b >= 1 && step.b <= kLines) {
-            column_ = step.a - 1;
-            row_ = step.b - 1;
-        }
+        column_ = step.a - 1;
+        row_ = step.b - 1;
         break;
     case Op::MovePos:
-        if (step.a >= 0 && step.a < kColumns * kLines) {
-            row_ = step.a / kColumns;
-            column_ = step.a % kColumns;
-        }
+        row_ = step.a / kColumns;
+        column_ = step.a % kColumns;
         break;
     case Op::Upper:
     case Op::Lower:
@@ -212,10 +210,7 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     case Op::Back: back(); break;
     case Op::Tab: forward(); break;
     case Op::Home: row_ = column_ = 0; break;
-    case Op::DimOf4:
-        if (step.a >= 1 && step.a <= 4)
-            brightness_ = step.a * 25;
-        break;
+    case Op::DimOf4: brightness_ = step.a * 25; break;
     case Op::DimOf255: brightness_ = step.a * 100 / 255; break;
     case Op::Cursor: cursorShown_ = step.a != 0; break;
     case Op::CursorOn: cursorShown_ = true; break;

@@ -50,8 +50,8 @@ private:
 // "2×20 VFD": two lines of twenty character cells with a cursor.
 class Vfd2x20Model : public DisplayModel {
 public:
-    static constexpr int kColumns = 20;
-    static constexpr int kLines = 2;
+    static constexpr int kColumns = kDisplayColumns;
+    static constexpr int kLines = kDisplayLines;
 
     Vfd2x20Model() { clear(); }
     bool feed(QByteArrayView bytes) override;

@@ -11,16 +11,16 @@ using Op = DisplayStep::Op;
 constexpr qsizetype kTextKeep = 40;
 
 // clang-format off
-constexpr Command kEpson[] = {
+constexpr SetCommand kEpson[] = {
     {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
     {"1F 24 n n", Op::MoveXY, "imleç"}, {"1F 58 n", Op::DimOf4, "parlaklık"},
     {"1F 43 n", Op::Cursor, "imleç"}, {"1F 45 n", Op::Ignore, "yanıp sönme"},
     {"1F 01", Op::Ignore, "üzerine yazma kipi"}, {"1F 02", Op::Ignore, "dikey kaydırma kipi"},
     {"1F 03", Op::Ignore, "yatay kaydırma kipi"},
-    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır besle"}, {"08", Op::Back, "geri"},
     {"09", Op::Tab, "ileri"}, {"0B", Op::Home, "imleç başa"},
 };
-constexpr Command kCd5220[] = {
+constexpr SetCommand kCd5220[] = {
     {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
     {"1B 51 41 T", Op::Upper, "üst satır"}, {"1B 51 42 T", Op::Lower, "alt satır"},
     {"1B 51 44 T", Op::Ignore, "kayan yazı"},
@@ -28,21 +28,21 @@ constexpr Command kCd5220[] = {
     {"1B 5F n", Op::Cursor, "imleç"},
     {"1B 11", Op::Ignore, "üzerine yazma kipi"}, {"1B 12", Op::Ignore, "dikey kaydırma kipi"},
     {"1B 13", Op::Ignore, "yatay kaydırma kipi"},
-    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır besle"}, {"08", Op::Back, "geri"},
     {"09", Op::Tab, "ileri"}, {"0B", Op::Home, "imleç başa"},
 };
-constexpr Command kUtc[] = {
-    {"1F", Op::Clear, "ekranı sil"}, {"10 n", Op::MovePos, "imleç konumu"},
+constexpr SetCommand kUtc[] = {
+    {"1F", Op::Clear, "ekranı sil"}, {"10 n", Op::MovePos, "imleç"},
     {"04 n", Op::DimOf255, "parlaklık"},
     {"11", Op::Ignore, "üzerine yazma kipi"}, {"12", Op::Ignore, "dikey kaydırma kipi"},
     {"13", Op::CursorOn, "imleç açık"}, {"14", Op::CursorOff, "imleç kapalı"},
-    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır besle"}, {"08", Op::Back, "geri"},
     {"09", Op::Tab, "ileri"},
 };
-constexpr Command kAedex[] = {
+constexpr SetCommand kAedex[] = {
     {"21 23 31 T", Op::Upper, "üst satır"}, {"21 23 32 T", Op::Lower, "alt satır"},
     {"21 23 39 T", Op::Both, "iki satır"},
-    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır atla"}, {"08", Op::Back, "geri"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır besle"}, {"08", Op::Back, "geri"},
 };
 
 constexpr std::array<EmulationInfo, 5> kEmulations = {{
@@ -54,7 +54,7 @@ constexpr std::array<EmulationInfo, 5> kEmulations = {{
 }};
 // clang-format on
 
-std::span<const Command> commandsOf(Emulation emulation)
+std::span<const SetCommand> commandsOf(Emulation emulation)
 {
     switch (emulation) {
     case Emulation::Epson: return kEpson;
@@ -74,6 +74,17 @@ bool printable(char c)
 
 } // namespace
 
+bool takesEffect(const DisplayStep &step)
+{
+    switch (step.op) {
+    case Op::MoveXY:
+        return step.a >= 1 && step.a <= kDisplayColumns && step.b >= 1 && step.b <= kDisplayLines;
+    case Op::MovePos: return step.a >= 0 && step.a < kDisplayColumns * kDisplayLines;
+    case Op::DimOf4: return step.a >= 1 && step.a <= 4;
+    default: return true;
+    }
+}
+
 std::span<const EmulationInfo> emulations()
 {
     return kEmulations;
@@ -90,7 +101,7 @@ std::optional<Emulation> emulationByName(QStringView name)
 
 CommandReader::CommandReader(Emulation emulation)
 {
-    for (const Command &command : commandsOf(emulation)) {
+    for (const SetCommand &command : commandsOf(emulation)) {
         Pattern pattern{{}, &command};
         for (const QByteArray &token : QByteArray(command.pattern).split(' ')) {
             if (token == "T")
@@ -130,11 +141,15 @@ void CommandReader::take(char c, std::vector<DisplayStep> &steps)
             step.op = text_->command->op;
             step.command = text_->command;
             step.text = textBytes_;
+            step.cut = textCut_;
             steps.push_back(step);
             text_ = nullptr;
             textBytes_.clear();
+            textCut_ = false;
         } else if (textBytes_.size() < kTextKeep) {
             textBytes_.append(c);
+        } else {
+            textCut_ = true;
         }
         return;
     }

@@ -20,7 +20,7 @@ struct EmulationInfo {
 std::span<const EmulationInfo> emulations();
 std::optional<Emulation> emulationByName(QStringView name);
 
-struct Command;
+struct SetCommand;
 
 // What a complete command (or a character to show) asks of the display.
 struct DisplayStep {
@@ -46,15 +46,24 @@ struct DisplayStep {
         Drop // a byte that starts no command and is not shown
     };
     Op op = Ignore;
-    int a = 0;       // Put, Drop: the byte; MoveXY: column from 1; MovePos: position from 0
-    int b = 0;       // MoveXY: line from 1
-    QByteArray text; // Upper, Lower, Both
-    const Command *command = nullptr; // the set's command it came from, if any
+    int a = 0;        // Put, Drop: the byte; MoveXY: column from 1; MovePos: position from 0
+    int b = 0;        // MoveXY: line from 1
+    QByteArray text;  // Upper, Lower, Both
+    bool cut = false; // the text went on past what is kept
+    const SetCommand *command = nullptr; // the set's command it came from, if any
 };
+
+// The 2×20 display's size, which a command's values must fit.
+inline constexpr int kDisplayColumns = 20;
+inline constexpr int kDisplayLines = 2;
+
+// Whether the display acts on the step: a position off the display or a
+// brightness step out of range is ignored.
+bool takesEffect(const DisplayStep &step);
 
 // One command of a set: its bytes, what it does, and its name in words for
 // the log (the step's values follow the name where it has any).
-struct Command {
+struct SetCommand {
     const char *pattern; // hex bytes; "n" any one byte; "T" a text up to CR
     DisplayStep::Op op;
     const char *words;
@@ -74,7 +83,7 @@ private:
     static constexpr int kText = -2;
     struct Pattern {
         std::vector<int> tokens;
-        const Command *command;
+        const SetCommand *command;
     };
     enum class Match { None, Prefix, Whole, Text };
     Match match(const Pattern &pattern, std::vector<int> &params) const;
@@ -83,4 +92,5 @@ private:
     QByteArray pending_;
     const Pattern *text_ = nullptr; // the command whose text is being read
     QByteArray textBytes_;
+    bool textCut_ = false;
 };

@@ -266,47 +266,62 @@ void TestDisplayModel::emulationNames()
     QCOMPARE(Vfd2x20Model().emulation(), Emulation::Mixed);
 }
 
-// Each set's commands named in words, as the virtual display's log shows them.
+// Each set's commands named in words, as the virtual display's log shows them:
+// the bytes as the hex shows them, then what they do.
 void TestDisplayModel::commandNames_data()
 {
     QTest::addColumn<QString>("emulation");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("split"); // a second read from here on names the same
     QTest::newRow("epson reset, cursor, text")
         << "epson"
         << QByteArray("\x1b@\x1f$\x01\x02"
                       "AB\r\n")
-        << QStringList{"ESC @ sıfırla", "US $ 1 2 imleç 1,2", "\"AB\" yazı", "CR satır başı",
-                       "LF satır atla"};
+        << QStringList{"ESC @ sıfırla", "US $ 01 02 imleç 1,2", "\"AB\" yazı", "CR satır başı",
+                       "LF satır besle"}
+        << 4;
     QTest::newRow("epson brightness and cursor")
         << "epson"
         << QByteArray("\x1fX\x01\x1f"
                       "C\x01\x1f"
                       "C\x00\x0c",
                       10)
-        << QStringList{"US X 1 parlaklık 1/4", "US C 1 imleç açık", "US C 0 imleç kapalı",
-                       "CLR ekranı sil"};
+        << QStringList{"US X 01 parlaklık 1/4", "US C 01 imleç açık", "US C 00 imleç kapalı",
+                       "CLR ekranı sil"}
+        << 2;
+    QTest::newRow("epson values off the display are named as ignored")
+        << "epson" << QByteArray("\x1fX\x09\x1f$\x19\x03\x1f$\x00\x00", 11)
+        << QStringList{"US X 09 parlaklık 9/4 (geçersiz, yok sayıldı)",
+                       "US $ 19 03 imleç 25,3 (geçersiz, yok sayıldı)",
+                       "US $ 00 00 imleç 0,0 (geçersiz, yok sayıldı)"}
+        << 5;
     QTest::newRow("epson: unknown bytes, then a character")
         << "epson"
         << QByteArray("\x1b\x00\x7f"
                       "Z",
                       4)
-        << QStringList{"ESC 00 7F tanınmadı", "\"Z\" yazı"};
+        << QStringList{"ESC 00 7F tanınmadı", "\"Z\" yazı"} << 3;
     QTest::newRow("cd5220 lines in Turkish")
         << "cd5220" << QByteArray("\x1bQA\xc7\xdd\xde\r\x1bQB\r\x1bl\x14\x02")
         << QStringList{"ESC Q A \"ÇİŞ\" CR üst satır", "ESC Q B \"\" CR alt satır",
-                       "ESC l 20 2 imleç 20,2"};
-    QTest::newRow("utc position, brightness, cursor")
-        << "utc" << QByteArray("\x10\x14\x04\x20\x13\x14")
-        << QStringList{"DLE 20 imleç konumu 20", "EOT 32 parlaklık 32/255", "DC3 imleç açık",
-                       "DC4 imleç kapalı"};
+                       "ESC l 14 02 imleç 20,2"}
+        << 5;
+    QTest::newRow("cd5220 a text past 40 bytes is named by its start")
+        << "cd5220" << QByteArray("\x1bQA") + QByteArray(50, 'x') + "\r"
+        << QStringList{"ESC Q A \"" + QString(40, u'x') + "…\" CR üst satır"} << 20;
+    QTest::newRow("utc position counted from 0, named from 1")
+        << "utc" << QByteArray("\x10\x14\x10\x28\x04\x20\x13\x14")
+        << QStringList{"DLE 14 imleç 1,2", "DLE 28 imleç 1,3 (geçersiz, yok sayıldı)",
+                       "EOT 20 parlaklık 32/255", "DC3 imleç açık", "DC4 imleç kapalı"}
+        << 1;
     QTest::newRow("aedex both lines")
-        << "aedex" << QByteArray("!#9ab\r") << QStringList{"! # 9 \"ab\" CR iki satır"};
+        << "aedex" << QByteArray("!#9ab\r") << QStringList{"! # 9 \"ab\" CR iki satır"} << 2;
     QTest::newRow("a long text is named by its start")
         << "epson" << QByteArray(50, 'x')
-        << QStringList{u'"' + QString(40, u'x') + QStringLiteral("…\" yazı")};
+        << QStringList{u'"' + QString(40, u'x') + QStringLiteral("…\" yazı")} << 0;
     QTest::newRow("the mixed set names nothing")
-        << "karma" << QByteArray("\x1b@AB") << QStringList{};
+        << "karma" << QByteArray("\x1b@AB") << QStringList{} << 2;
 }
 
 void TestDisplayModel::commandNames()
@@ -314,19 +329,15 @@ void TestDisplayModel::commandNames()
     QFETCH(QString, emulation);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, names);
+    QFETCH(int, split);
     CommandLog whole(*emulationByName(emulation));
     QCOMPARE(whole.take(bytes), names);
-    // Split in the middle of a command, it is named once, with the read that
-    // ends it.
-    CommandLog split(*emulationByName(emulation));
-    const QStringList first = split.take(QByteArrayView(bytes).first(3));
-    const QStringList second = split.take(QByteArrayView(bytes).sliced(3));
-    if (emulation == u"epson" && bytes.startsWith("\x1b@")) {
-        QCOMPARE(first, QStringList{"ESC @ sıfırla"});
-        QCOMPARE(second.first(), QStringLiteral("US $ 1 2 imleç 1,2"));
+    // Split inside a command, it is named once, with the read that ends it.
+    if (split > 0) {
+        CommandLog parts(*emulationByName(emulation));
+        const QStringList first = parts.take(QByteArrayView(bytes).first(split));
+        QCOMPARE(first + parts.take(QByteArrayView(bytes).sliced(split)), names);
     }
-    if (!bytes.startsWith("xxx"))
-        QCOMPARE(first + second, names);
 }
 
 QTEST_APPLESS_MAIN(TestDisplayModel)

@@ -303,7 +303,7 @@ void TestDisplayWindow::commandsNamedInTheLog()
     // Another set is read from its own start.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
     window.receive(QByteArray("\x1f\x43\x01", 3));
-    QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("US C 1 imleç açık"));
+    QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("US C 01 imleç açık"));
     // A read of thousands of one-byte commands names its first 64 and counts
     // the rest, so that the window keeps up with any line.
     log->clear();
