@@ -38,9 +38,9 @@ build = os.path.abspath(sys.argv[1])
 wine = shutil.which("wine64") or "/usr/lib/wine/wine64"
 work = tempfile.mkdtemp(prefix="musteriekrani-wine-")
 prefix = os.path.join(work, "prefix")
-# FreeType's default interpreter skips the sideways hints that Liberation Sans
-# 1.x relies on: at 11 pixels (the windows' 8.25 points) its I, İ and ı come
-# out blank. Windows runs a face's hints in full, as the older interpreter does.
+# Liberation Sans 1.x stands in for Microsoft Sans Serif. With FreeType's
+# default interpreter its I, İ and ı come out blank at 11 pixels (the windows'
+# 8.25 points); with the older interpreter (version 35) they are drawn.
 env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
            FREETYPE_PROPERTIES="truetype:interpreter-version=35")
 failures = []
@@ -322,13 +322,16 @@ def failure_box_after_click(folder, port):
         main = xdotool("search", "--sync", "--onlyvisible", "--class", "musteriekrani.exe")[0]
         # The window takes clicks once it is mapped and focused.
         xdotool("windowactivate", "--sync", main)
-        # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435.
-        xdotool("mousemove", "--window", main, "456", "174", "click", "1")
-        start = time.monotonic()
-        while time.monotonic() - start < 60:
-            if xdotool("search", "--onlyvisible", "--name", "^TEST PROGRAMI$"):
-                return time.monotonic() - start
-            time.sleep(0.05)
+        # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435. A click that comes
+        # before Wine hands the window its input is lost: after 15 s without
+        # a box it is given again, and the time counts from that click.
+        for _ in range(4):
+            xdotool("mousemove", "--window", main, "456", "174", "click", "1")
+            start = time.monotonic()
+            while time.monotonic() - start < 15:
+                if xdotool("search", "--onlyvisible", "--name", "^TEST PROGRAMI$"):
+                    return time.monotonic() - start
+                time.sleep(0.05)
         return None
     finally:
         app.kill()
@@ -349,7 +352,9 @@ def window_stall(slave):
         held = failure_box_after_click(folder, 3)
     finally:
         termios.tcflow(slave, termios.TCOON)
-    ok = missing is not None and held is not None and held < missing + 2.5
+    # The line is told stalled after a second without progress: a box much
+    # sooner is another failure (the port would not open), not the stall.
+    ok = missing is not None and held is not None and missing + 0.7 <= held < missing + 2.5
     detail = (f"failure box after {held:.1f} s on the held line, {missing:.1f} s on a missing port"
               if held is not None and missing is not None else
               f"no failure box ({held} s held, {missing} s missing)")
