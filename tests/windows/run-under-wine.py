@@ -352,9 +352,10 @@ def window_stall(slave):
         held = failure_box_after_click(folder, 3)
     finally:
         termios.tcflow(slave, termios.TCOON)
-    # The line is told stalled after a second without progress: a box much
-    # sooner is another failure (the port would not open), not the stall.
-    ok = missing is not None and held is not None and missing + 0.7 <= held < missing + 2.5
+    # The line is told stalled after a second without progress, counted from
+    # after the click, so a stall's box never comes sooner on any machine: an
+    # earlier box is another failure (the port would not open).
+    ok = missing is not None and held is not None and 0.9 <= held < missing + 2.5
     detail = (f"failure box after {held:.1f} s on the held line, {missing:.1f} s on a missing port"
               if held is not None and missing is not None else
               f"no failure box ({held} s held, {missing} s missing)")
