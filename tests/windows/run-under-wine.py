@@ -319,9 +319,13 @@ def failure_box_after_click(folder, port):
     app = subprocess.Popen([wine, os.path.join(folder, "musteriekrani.exe")], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        main = xdotool("search", "--sync", "--onlyvisible", "--class", "musteriekrani.exe")[0]
-        # The window takes clicks once it is mapped and focused.
-        xdotool("windowactivate", "--sync", main)
+        main = window_of("--class", "musteriekrani.exe")
+        if main is None:
+            print("     musteriekrani.exe showed no window within two minutes")
+            return None
+        # The window takes clicks once it is mapped and focused; there is no
+        # window manager to activate it, so the focus is set directly.
+        xdotool("windowfocus", "--sync", main)
         # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435. A click that comes
         # before Wine hands the window its input is lost: after 15 s without
         # a box it is given again, and the time counts from that click.
@@ -422,6 +426,19 @@ def xdotool(*args):
                           text=True).stdout.split()
 
 
+def window_of(*criteria):
+    """The first visible window that matches, once there is one; None after
+    two minutes. xdotool's own --sync once ended here with nothing found,
+    which failed the run on a missing index instead of waiting on."""
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline:
+        found = xdotool("search", "--onlyvisible", *criteria)
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
+
+
 def photograph(window, name):
     subprocess.run(["import", "-window", window, os.path.join(shots, name)], env=env, check=True,
                    timeout=60)
@@ -436,7 +453,9 @@ def screenshots():
     app = subprocess.Popen([wine, exe], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     try:
-        main = xdotool("search", "--sync", "--onlyvisible", "--class", "musteriekrani.exe")[0]
+        main = window_of("--class", "musteriekrani.exe")
+        if main is None:
+            sys.exit("musteriekrani.exe showed no window")
         os.makedirs(shots, exist_ok=True)
         time.sleep(1)  # let Wine draw the window before it is photographed
         photograph(main, "windows-anamenu.png")
