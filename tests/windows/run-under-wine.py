@@ -316,31 +316,43 @@ def failure_box_after_click(folder, port):
     port stored, to the failure box; None when no box came."""
     with open(os.path.join(folder, "noxilvar.dll"), "wb") as f:
         f.write(f"[ayar]\r\nteraziport={port}\r\nterazihiz=9600\r\n".encode())
-    app = subprocess.Popen([wine, os.path.join(folder, "musteriekrani.exe")], env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        main = window_of("--class", "musteriekrani.exe")
-        if main is None:
-            print("     musteriekrani.exe showed no window within two minutes")
-            return None
-        # The window takes clicks once it is mapped and focused; there is no
-        # window manager to activate it, so the focus is set directly.
-        xdotool("windowfocus", "--sync", main)
-        # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435. A click that comes
-        # before Wine hands the window its input is lost: after 15 s without
-        # a box it is given again, and the time counts from that click.
-        for _ in range(4):
-            xdotool("mousemove", "--window", main, "456", "174", "click", "1")
-            start = time.monotonic()
-            while time.monotonic() - start < 15:
-                if xdotool("search", "--onlyvisible", "--name", "^TEST PROGRAMI$"):
-                    return time.monotonic() - start
-                time.sleep(0.05)
-        return None
-    finally:
-        app.kill()
-        app.wait()
-        run(["wineserver", "-w"])
+    # Its window comes within seconds; in two of some twenty runs here it had
+    # not come (once in two minutes), cause not found. A start without a
+    # window is tried again, and said.
+    for _ in range(3):
+        app = subprocess.Popen([wine, os.path.join(folder, "musteriekrani.exe")], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            main = window_of("--class", "musteriekrani.exe", seconds=40)
+            if main is None:
+                print("     musteriekrani.exe showed no window within 40 s; started again")
+                run(["wineserver", "-k"])
+                continue
+            return box_after_click(main)
+        finally:
+            app.kill()
+            app.wait()
+            run(["wineserver", "-w"])
+    return None
+
+
+def box_after_click(main):
+    # The window takes clicks once it is mapped and focused; there is no
+    # window manager to activate it, so the focus is set directly.
+    xdotool("windowfocus", "--sync", main)
+    # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435. A click that comes
+    # before Wine hands the window its input is lost: after 15 s without
+    # a box it is given again, and the time counts from that click.
+    for _ in range(4):
+        # The clock starts before the click leaves: the box is never
+        # counted sooner than it came.
+        start = time.monotonic()
+        xdotool("mousemove", "--window", main, "456", "174", "click", "1")
+        while time.monotonic() - start < 15:
+            if xdotool("search", "--onlyvisible", "--name", "^TEST PROGRAMI$"):
+                return time.monotonic() - start
+            time.sleep(0.05)
+    return None
 
 
 def window_stall(slave):
@@ -426,11 +438,11 @@ def xdotool(*args):
                           text=True).stdout.split()
 
 
-def window_of(*criteria):
-    """The first visible window that matches, once there is one; None after
-    two minutes. xdotool's own --sync once ended here with nothing found,
-    which failed the run on a missing index instead of waiting on."""
-    deadline = time.monotonic() + 120
+def window_of(*criteria, seconds=120):
+    """The first visible window that matches, once there is one; None when
+    none came in time. xdotool's own --sync once ended here with nothing
+    found, which failed the run on a missing index instead of waiting on."""
+    deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         found = xdotool("search", "--onlyvisible", *criteria)
         if found:
