@@ -5,7 +5,7 @@
 #include "virtualline.h"
 
 #include "display/serialplatform.h"
-#include "screens/windowprogram.h"
+#include "app/windowprogram.h"
 #include "settings/ayarmodul.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     if (options.headless)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
-        app = screens::startWindowProgram(argc, argv, screens::kSanalEkran);
+        app = app::startWindowProgram(argc, argv, app::kSanalEkran);
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -1,11 +1,11 @@
 #include "screens/anamenu.h"
-#include "screens/windowprogram.h"
+#include "app/windowprogram.h"
 #include "screens/yazitipleri.h"
 #include "settings/ayarmodul.h"
 
 int main(int argc, char *argv[])
 {
-    const auto app = screens::startWindowProgram(argc, argv, screens::kMusteriEkrani);
+    const auto app = app::startWindowProgram(argc, argv, app::kMusteriEkrani);
     screens::yaziTipleriniYukle();
     screens::Anamenu anamenu(ayarmodul::ayarKlasoru());
     anamenu.show();

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace screens {
+namespace app {
 
 // What a window program is known by on the desktop: its name in messages and
 // the name of its desktop entry (without ".desktop"), which desktops use to
@@ -27,4 +27,4 @@ std::unique_ptr<QApplication> startWindowProgram(int &argc, char **argv,
 // The program's icon in the sizes the desktops ask for.
 QIcon programIcon();
 
-} // namespace screens
+} // namespace app

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace screens {
+namespace app {
 namespace {
 
 const ProgramIdentity *starting = nullptr;
@@ -61,4 +61,4 @@ std::unique_ptr<QApplication> startWindowProgram(int &argc, char **argv,
     return app;
 }
 
-} // namespace screens
+} // namespace app
