@@ -40,3 +40,14 @@ function(musteriekrani_headers target)
     endforeach()
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
+
+# The same for a folder that holds a library's own headers beside others that
+# are not its to give (a program's, a window's): only the named files are handed out.
+function(musteriekrani_header_files target)
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    file(MAKE_DIRECTORY ${root})
+    foreach(header IN LISTS ARGN)
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${header} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
