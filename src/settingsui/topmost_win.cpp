@@ -11,7 +11,7 @@ namespace ayarmodul {
 void setTopmost(QWidget *form, bool on)
 {
     SetWindowPos(reinterpret_cast<HWND>(form->winId()), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
-                 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 } // namespace ayarmodul
