@@ -277,11 +277,12 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             display::MSComm comm(display::portsFrom(settingsFolder));
             // A port that is there but would not open is named with its
             // cause, so the user knows what to do about it.
-            const QList<int> found =
-                display::scanPorts(comm, speed, [&err](int, const display::ProbeResult &r) {
-                    if (r.refused)
-                        err << "ekrantest: cannot open " << r.cause << '\n';
-                });
+            display::ScanWatch watch;
+            watch.probed = [&err](int, const display::ProbeResult &r) {
+                if (r.refused)
+                    err << "ekrantest: cannot open " << r.cause << '\n';
+            };
+            const QList<int> found = display::scanPorts(comm, speed, watch);
             for (int n : found)
                 out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder))
                     << '\n';

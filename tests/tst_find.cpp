@@ -71,6 +71,8 @@ class TestFind : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { screens::yaziTipleriniYukle(); }
+    void skipsAsTheOperatorReadsThem_data();
+    void skipsAsTheOperatorReadsThem();
     void commandLine();
     void commandLineProgram();
     void answersInBoundedLines_data();
@@ -82,6 +84,51 @@ private slots:
 // The display listens at 9600: the operator passes over the 2400 try, which
 // the display shows all the same (a pseudo-terminal carries any speed), and
 // says yes to the 9600 one.
+// The ports a search left out, as the window and the command line keep them:
+// a short line for the status and every cause in full.
+void TestFind::skipsAsTheOperatorReadsThem_data()
+{
+    using F = display::SerialFault;
+    QTest::addColumn<QList<int>>("ports");
+    QTest::addColumn<QList<F>>("faults");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("causes");
+    const QString permission = QStringLiteral(
+        "ERİŞİM İZNİ YOK: KULLANICINIZI dialout GRUBUNA EKLEYİN, OTURUMU KAPATIP AÇIN");
+
+    QTest::newRow("none") << QList<int>{} << QList<F>{} << QString() << QString();
+    QTest::newRow("absent ports are counted, not named")
+        << QList<int>{3, 4} << QList<F>{F::NoDevice, F::NotSerialLine}
+        << QStringLiteral("\nATLANAN: 2 PORT YOK")
+        << QStringLiteral("COM3 (/dev/d3): PORT YOK\nCOM4 (/dev/d4): SERİ PORT DEĞİL");
+    QTest::newRow("in use and a fault by name, absent counted after")
+        << QList<int>{2, 5, 6} << QList<F>{F::Busy, F::NoDevice, F::WriteFailed}
+        << QStringLiteral("\nATLANAN: COM2 KULLANIMDA; COM6 HATA; 1 PORT YOK")
+        << QStringLiteral("COM2 (/dev/d2): BAŞKA BİR PROGRAM KULLANIYOR\n"
+                          "COM5 (/dev/d5): PORT YOK\nCOM6 (/dev/d6): YAZILAMADI");
+    QTest::newRow("permission says how to remedy it, once")
+        << QList<int>{7, 8} << QList<F>{F::PermissionDenied, F::PermissionDenied}
+        << QStringLiteral("\nATLANAN: COM7 İZİN YOK; COM8 İZİN YOK\n") + permission
+        << QStringLiteral("COM7 (/dev/d7): ") + permission + QStringLiteral("\nCOM8 (/dev/d8): ") +
+               permission;
+}
+
+void TestFind::skipsAsTheOperatorReadsThem()
+{
+    QFETCH(QList<int>, ports);
+    QFETCH(QList<display::SerialFault>, faults);
+    QFETCH(QString, line);
+    QFETCH(QString, causes);
+    display::FindSkips skips;
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        // The control's own wording: the port and its device, then the cause.
+        const QString cause = QStringLiteral("COM%1 (/dev/d%1): the system's words").arg(ports[i]);
+        skips.add(ports[i], faults[i], cause);
+    }
+    QCOMPARE(skips.line(), line);
+    QCOMPARE(skips.causes(), causes);
+}
+
 void TestFind::commandLine()
 {
     Till till(QStringLiteral("epson"));

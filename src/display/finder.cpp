@@ -1,6 +1,7 @@
 #include "finder.h"
 
 #include "commandsets.h"
+#include "metinler.h"
 #include "testrun.h"
 
 #include <algorithm>
@@ -33,6 +34,32 @@ QStringList findWrites(QStringView form, int port, int speed)
     if (!clear || !lines)
         return {};
     return {setTestWrite(*clear->test, texts), setTestWrite(*lines->test, texts)};
+}
+
+void FindSkips::add(int port, SerialFault fault, const QString &cause)
+{
+    // The cause names the port and its device before ": ".
+    causes_.append(cause.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
+                   metinler::neden(fault));
+    if (fault == SerialFault::NoDevice || fault == SerialFault::NotSerialLine) {
+        ++absent_;
+        return;
+    }
+    permission_ = permission_ || fault == SerialFault::PermissionDenied;
+    skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(metinler::kisaNeden(fault)));
+}
+
+QString FindSkips::line() const
+{
+    QStringList left = skipped_;
+    if (absent_ > 0)
+        left.append(metinler::kPortYokText.arg(absent_));
+    QString line;
+    if (!left.isEmpty())
+        line += u'\n' + metinler::kAtlananText.arg(left.join(QStringLiteral("; ")));
+    if (permission_)
+        line += u'\n' + metinler::neden(SerialFault::PermissionDenied);
+    return line;
 }
 
 DisplayFinder::DisplayFinder(const QString &form) : form_(form) {}
@@ -72,7 +99,9 @@ std::optional<FindTry> DisplayFinder::next(MSComm &comm, const Skipped &skipped,
             return attempt;
         } catch (const SerialError &e) {
             // The control has closed the port; the other speeds are left out too.
-            skipped(attempt.port, e.fault(), e.message());
+            skips_.add(attempt.port, e.fault(), e.message());
+            if (skipped)
+                skipped(attempt.port, e.fault(), e.message());
             speed_ = kFindSpeeds.size();
         }
     }

@@ -34,6 +34,23 @@ struct FindTry {
     int speed = 0;
 };
 
+// The ports a search left out, and why, as the operator reads them.
+class FindSkips {
+public:
+    void add(int port, SerialFault fault, const QString &cause);
+    // The ports left out so far on a line of their own, with how to remedy a
+    // want of permission; empty while none was.
+    QString line() const;
+    // Every cause in full, one a line, each with its port and device.
+    QString causes() const { return causes_.join(u'\n'); }
+
+private:
+    QStringList skipped_;     // left out for a cause the operator can act on
+    int absent_ = 0;          // nothing serial behind the number
+    QStringList causes_;      // every cause in full
+    bool permission_ = false; // a port was left out for want of permission
+};
+
 // The search's place among the ports and speeds. It holds no port: each call
 // of next() is handed the control to send with, so the tries can be made on
 // whichever thread owns the control.
@@ -50,15 +67,18 @@ public:
     // 10 and every speed was tried, or when going said no. A port that does
     // not open or fails while sending is left out with its cause, and nothing
     // more goes to it.
-    std::optional<FindTry> next(MSComm &comm, const Skipped &skipped, const Going &going = {});
+    std::optional<FindTry> next(MSComm &comm, const Skipped &skipped = {}, const Going &going = {});
 
     // How many of the kFindTries are behind, sent or left out.
     int position() const;
     // Whether any try reached a port in this search.
     bool sentAny() const { return sent_ > 0; }
+    // The ports left out so far.
+    const FindSkips &skips() const { return skips_; }
 
 private:
     QString form_;
+    FindSkips skips_;
     int port_ = kScanFirst - 1; // before the first try
     std::size_t speed_ = kFindSpeeds.size();
     int sent_ = 0;

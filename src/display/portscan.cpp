@@ -21,15 +21,19 @@ bool probePort(MSComm &comm, int number, const QString &speed)
     return probe(comm, number, speed).opened;
 }
 
-QList<int> scanPorts(MSComm &comm, const QString &speed, const Refused &refused)
+QList<int> scanPorts(MSComm &comm, const QString &speed, const ScanWatch &watch)
 {
     QList<int> found;
     for (int n = kScanFirst; n <= kScanLast; ++n) {
+        if (watch.stopRequested && watch.stopRequested())
+            break;
+        if (watch.trying)
+            watch.trying(n);
         const ProbeResult r = probe(comm, n, speed);
         if (r.opened)
             found.append(n);
-        else if (refused)
-            refused(n, r);
+        if (watch.probed)
+            watch.probed(n, r);
     }
     return found;
 }

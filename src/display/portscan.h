@@ -32,10 +32,17 @@ struct ProbeResult {
 ProbeResult probe(MSComm &comm, int number, const QString &speed);
 bool probePort(MSComm &comm, int number, const QString &speed);
 
-// Called for each port of a scan that did not open.
-using Refused = std::function<void(int port, const ProbeResult &result)>;
+// What a scan tells as it goes, and how it is stopped; each part may be left out.
+struct ScanWatch {
+    // Asked before each port; true ends the scan there.
+    std::function<bool()> stopRequested;
+    // Before each port is probed.
+    std::function<void(int port)> trying;
+    // After each port, whether it opened or not.
+    std::function<void(int port, const ProbeResult &result)> probed;
+};
 
 // The ports among 1 to 10 that open at that speed, ascending.
-QList<int> scanPorts(MSComm &comm, const QString &speed, const Refused &refused = {});
+QList<int> scanPorts(MSComm &comm, const QString &speed, const ScanWatch &watch = {});
 
 } // namespace display

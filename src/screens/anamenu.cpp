@@ -2,7 +2,6 @@
 
 #include "display/metinler.h"
 #include "display/portmap.h"
-#include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
 #include "musteriekranayar.h"
@@ -13,8 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <memory>
 
 namespace screens {
 namespace {
@@ -65,7 +62,8 @@ constexpr const char *kFocusOrder[] = {
 } // namespace
 
 Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
-    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(display::portsFrom(settingsFolder))
+    : QWidget(parent), settingsFolder_(settingsFolder),
+      line_(this, display::portsFrom(settingsFolder))
 {
     setObjectName(QStringLiteral("anamenu"));
     setWindowTitle(QString());
@@ -76,12 +74,13 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
     toplam_ = control<QLineEdit>(c, "toplam");
     toplam2_ = control<QLineEdit>(c, "toplam2");
     durum_ = control<QLabel>(c, "durum");
+    line_.setStatus(durum_);
 
     // musteriekrani1 runs the double-line test, musteriekrani2 to 11 tests 1 to 10.
     for (int test = 0; test < display::kTestCount; ++test) {
         const QByteArray name = "musteriekrani" + QByteArray::number(test + 1);
         QPushButton *b = control<QPushButton>(c, name.constData());
-        connect(b, &QPushButton::clicked, this, [this, test, b] { testCalistir(test, b); });
+        connect(b, &QPushButton::clicked, this, [this, test, b] { runTest(test, b); });
     }
     connect(control<QPushButton>(c, "Command2"), &QPushButton::clicked, this,
             &Anamenu::command2Click);
@@ -100,30 +99,18 @@ Anamenu::~Anamenu()
     delete komutSetleri_;
 }
 
-// The run goes on beside the window; its failure is told when it has ended.
-void Anamenu::testCalistir(int test, QPushButton *button)
+display::SampleTexts Anamenu::sampleTexts() const
 {
-    const display::SampleTexts texts{musteriakrani_->text(), toplam_->text(), toplam2_->text()};
-    const QStringList writes = display::layoutWrites(test, texts);
-    auto result = std::make_shared<display::RunResult>();
-    const bool started = MSComm1.start(
-        [result, writes, folder = settingsFolder_](display::MSComm &comm) {
-            *result = display::runWrites(writes, comm, folder);
-        },
-        [this, result] {
-            busy_.end();
-            durum_->clear();
-            if (result->done)
-                return;
-            mesajGoster(this, metinler::kTestFailedText);
-            command2Click();
-        });
-    if (!started) {
-        busy_.refuse(durum_);
-        return;
-    }
-    busy_.begin(this, button);
-    durum_->setText(metinler::kGonderiliyorText.arg(button->text()));
+    return {musteriakrani_->text(), toplam_->text(), toplam2_->text()};
+}
+
+void Anamenu::runTest(int test, QPushButton *button)
+{
+    const QStringList writes = display::layoutWrites(test, sampleTexts());
+    if (line_.sendTest(
+            button, writes, settingsFolder_, [this] { durum_->clear(); },
+            [this] { command2Click(); }))
+        durum_->setText(metinler::kGonderiliyorText.arg(button->text()));
 }
 
 void Anamenu::command2Click()
@@ -140,12 +127,7 @@ void Anamenu::command3Click()
     if (!komutSetleri_) {
         // The sample texts are read when a test runs, so edits here count.
         komutSetleri_ = new KomutSetleri(
-            settingsFolder_,
-            [this] {
-                return display::SampleTexts{musteriakrani_->text(), toplam_->text(),
-                                            toplam2_->text()};
-            },
-            [this] { command2Click(); });
+            settingsFolder_, [this] { return sampleTexts(); }, [this] { command2Click(); });
         komutSetleri_->setAttribute(Qt::WA_DeleteOnClose);
     }
     komutSetleri_->show();

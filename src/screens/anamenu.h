@@ -1,8 +1,8 @@
 #pragma once
 
-#include "busymark.h"
-#include "display/lineworker.h"
+#include "display/layouts.h"
 #include "komutsetleri.h"
+#include "lineoperation.h"
 #include "musteriekranayar.h"
 
 #include <QPointer>
@@ -31,15 +31,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void testCalistir(int test, QPushButton *button);
+    void runTest(int test, QPushButton *button);
+    // The three sample texts as they stand now.
+    display::SampleTexts sampleTexts() const;
     void command2Click();
     void vkCommand1Click();
     void command3Click();
 
     QString settingsFolder_;
-    // The window's serial control, on a thread of its own while a test runs.
-    display::LineWorker MSComm1;
-    BusyMark busy_;
+    LineOperation line_;
     QLabel *durum_ = nullptr;
     QLineEdit *musteriakrani_ = nullptr;
     QLineEdit *toplam_ = nullptr;

@@ -78,7 +78,7 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
                            std::function<display::SampleTexts()> sampleTexts,
                            std::function<void()> openSettings, QWidget *parent)
     : QWidget(parent), settingsFolder_(settingsFolder), sampleTexts_(std::move(sampleTexts)),
-      openSettings_(std::move(openSettings)), MSComm1(display::portsFrom(settingsFolder))
+      openSettings_(std::move(openSettings)), line_(this, display::portsFrom(settingsFolder))
 {
     setObjectName(QStringLiteral("komutsetleri"));
     setWindowTitle(QStringLiteral("KOMUT SETLERİ"));
@@ -88,6 +88,7 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
     setler_ = control<QComboBox>(c, "setler");
     baytlar_ = control<QPlainTextEdit>(c, "baytlar");
     durum_ = control<QLabel>(c, "durum");
+    line_.setStatus(durum_);
     ilerleme_ = control<QProgressBar>(c, "ProgressBar1");
     command1_ = control<QPushButton>(c, "Command1");
     setler_->addItem(QString::fromUtf8(display::kTests[0].caption), QString::fromLatin1(kCift));
@@ -168,44 +169,25 @@ bool KomutSetleri::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// The run goes on beside the window; its failure is told when it has ended.
 void KomutSetleri::runSlot(int slot)
 {
     const QStringList writes = writesFor(slot);
-    auto result = std::make_shared<display::RunResult>();
-    const bool started = MSComm1.start(
-        [result, writes, folder = settingsFolder_](display::MSComm &comm) {
-            *result = display::runWrites(writes, comm, folder);
-        },
-        [this, result] {
-            busy_.end();
-            ilerleme_->setFormat(QString());
-            if (result->done)
-                return;
-            mesajGoster(this, metinler::kTestFailedText);
-            openSettings_();
-        });
-    if (!started) {
-        busy_.refuse(durum_);
-        return;
-    }
     QPushButton *pressed = slots_[std::size_t(slot)];
+    if (!line_.sendTest(
+            pressed, writes, settingsFolder_, [this] { ilerleme_->setFormat(QString()); },
+            openSettings_))
+        return;
     baytlar_->setPlainText(hexOf(writes));
-    busy_.begin(this, pressed);
     ilerleme_->setFormat(metinler::kGonderiliyorText.arg(pressed->text()));
 }
 
 void KomutSetleri::command1Click()
 {
-    if (MSComm1.busy() || display::LineWorker::anyBusy()) {
-        busy_.refuse(durum_);
+    if (line_.busy() || display::LineWorker::anyBusy()) {
+        line_.refuse();
         return;
     }
     finder_.emplace(form());
-    skipped_.clear();
-    causes_.clear();
-    absent_ = 0;
-    permission_ = false;
     ilerleme_->setRange(0, display::kFindTries);
     ilerleme_->setValue(0);
     tryNext();
@@ -234,7 +216,7 @@ void KomutSetleri::command4Click()
 {
     // A try that runs ends after the port it is on, and tells it then.
     if (trying_)
-        MSComm1.stop();
+        line_.worker().stop();
     else
         endFind(metinler::kDurdurulduText);
 }
@@ -245,84 +227,49 @@ void KomutSetleri::tryNext()
 {
     auto finder = std::make_shared<display::DisplayFinder>(*finder_);
     auto found = std::make_shared<std::optional<display::FindTry>>();
-    display::LineWorker *worker = &MSComm1;
-    const bool started = MSComm1.start(
-        [this, worker, finder, found](display::MSComm &comm) {
-            *found = finder->next(
-                comm,
-                [this, worker](int port, display::SerialFault fault, const QString &cause) {
-                    worker->post([this, port, fault, cause] {
-                        causes_.append(cause.section(QStringLiteral(": "), 0, 0) +
-                                       QStringLiteral(": ") + metinler::neden(fault));
-                        skip(port, fault);
-                    });
-                },
-                [this, worker, finder](const display::FindTry &next) {
+    display::LineWorker *worker = &line_.worker();
+    const bool started = line_.start(
+        command1_,
+        [this, worker, finder, found](display::MSComm &MSComm1) {
+            *found =
+                finder->next(MSComm1, {}, [this, worker, finder](const display::FindTry &next) {
                     if (worker->stopRequested())
                         return false;
                     const int position = finder->position();
-                    worker->post([this, next, position] { trying(next, position); });
+                    const QString skipped = finder->skips().line();
+                    worker->post(
+                        [this, next, position, skipped] { trying(next, position, skipped); });
                     return true;
                 });
         },
         [this, finder, found] { tried(*finder, *found); });
-    if (!started) {
-        busy_.refuse(durum_);
+    if (!started)
         return;
-    }
     trying_ = true;
     current_.reset();
-    busy_.begin(this, command1_);
     answers_[0]->setEnabled(false);
     answers_[1]->setEnabled(false);
     answers_[2]->setEnabled(true);
 }
 
-void KomutSetleri::trying(const display::FindTry &next, int position)
+void KomutSetleri::trying(const display::FindTry &next, int position, const QString &skipped)
 {
     const QString what = metinler::kHizDeneniyorText.arg(next.port).arg(next.speed);
     ilerleme_->setValue(position);
     ilerleme_->setFormat(what);
-    durum_->setText(what + skippedLine());
-}
-
-void KomutSetleri::skip(int port, display::SerialFault fault)
-{
-    using F = display::SerialFault;
-    if (fault == F::NoDevice || fault == F::NotSerialLine) {
-        ++absent_;
-        return;
-    }
-    permission_ = permission_ || fault == F::PermissionDenied;
-    skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(metinler::kisaNeden(fault)));
-}
-
-// The ports passed over so far, on a line of their own; a cause the
-// operator can remedy says how.
-QString KomutSetleri::skippedLine() const
-{
-    QStringList left = skipped_;
-    if (absent_ > 0)
-        left.append(metinler::kPortYokText.arg(absent_));
-    QString line;
-    if (!left.isEmpty())
-        line += u'\n' + metinler::kAtlananText.arg(left.join(QStringLiteral("; ")));
-    if (permission_)
-        line += u'\n' + metinler::neden(display::SerialFault::PermissionDenied);
-    return line;
+    durum_->setText(what + skipped);
 }
 
 void KomutSetleri::tried(const display::DisplayFinder &finder,
                          std::optional<display::FindTry> found)
 {
     trying_ = false;
-    busy_.end();
     ilerleme_->setValue(finder.position());
     ilerleme_->setFormat(QString());
-    durum_->setToolTip(causes_.join(u'\n'));
+    durum_->setToolTip(finder.skips().causes());
     if (!finder_)
         return; // the search was ended while the try ran
-    if (MSComm1.stopRequested()) {
+    if (line_.worker().stopRequested()) {
         endFind(metinler::kDurdurulduText);
         return;
     }
@@ -330,12 +277,12 @@ void KomutSetleri::tried(const display::DisplayFinder &finder,
     current_ = found;
     if (!current_) {
         endFind((finder.sentAny() ? metinler::kBulunamadiText : metinler::kDenenemediText) +
-                skippedLine());
+                finder.skips().line());
         return;
     }
     durum_->setText(metinler::kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port))
                         .arg(current_->speed) +
-                    skippedLine());
+                    finder.skips().line());
     for (QPushButton *b : answers_)
         b->setEnabled(true);
 }
@@ -344,7 +291,7 @@ void KomutSetleri::endFind(const QString &status)
 {
     // A try that runs is told to end after its port; its answer is dropped.
     if (trying_)
-        MSComm1.stop();
+        line_.worker().stop();
     finder_.reset();
     current_.reset();
     durum_->setText(status);

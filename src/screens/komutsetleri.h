@@ -1,9 +1,8 @@
 #pragma once
 
-#include "busymark.h"
 #include "display/finder.h"
 #include "display/layouts.h"
-#include "display/lineworker.h"
+#include "lineoperation.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -46,19 +45,14 @@ private:
     void command3Click(); // SONRAKİ
     void command4Click(); // DURDUR: stops the find step
     void tryNext();
-    void trying(const display::FindTry &next, int position);
-    void skip(int port, display::SerialFault fault);
+    void trying(const display::FindTry &next, int position, const QString &skipped);
     void tried(const display::DisplayFinder &finder, std::optional<display::FindTry> found);
-    QString skippedLine() const;
     void endFind(const QString &status);
 
     QString settingsFolder_;
     std::function<display::SampleTexts()> sampleTexts_;
     std::function<void()> openSettings_;
-    // The window's serial control, on a thread of its own while a test or
-    // a find try runs.
-    display::LineWorker MSComm1;
-    BusyMark busy_;
+    LineOperation line_;
     QComboBox *setler_ = nullptr;
     QPlainTextEdit *baytlar_ = nullptr;
     QLabel *durum_ = nullptr;
@@ -68,11 +62,7 @@ private:
     std::vector<QPushButton *> answers_; // GÖRÜNDÜ, SONRAKİ, DURDUR
     std::optional<display::DisplayFinder> finder_;
     std::optional<display::FindTry> current_;
-    QStringList skipped_;     // ports left out for a cause the operator can act on
-    int absent_ = 0;          // ports with nothing behind them
-    QStringList causes_;      // every cause in full
-    bool permission_ = false; // a port was left out for want of permission
-    bool trying_ = false;     // a find try runs
+    bool trying_ = false; // a find try runs
 };
 
 } // namespace screens

@@ -56,7 +56,8 @@ void setListText(QComboBox *list, const QString &text)
 } // namespace
 
 MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *parent)
-    : QWidget(parent), settingsFolder_(settingsFolder), MSComm1(display::portsFrom(settingsFolder))
+    : QWidget(parent), settingsFolder_(settingsFolder),
+      line_(this, display::portsFrom(settingsFolder))
 {
     setObjectName(QStringLiteral("musteriekranayar"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -70,6 +71,7 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     terazihiz_ = control<QComboBox>(c, "terazihiz");
     port_ = control<QLabel>(c, "port");
     durum_ = control<QLabel>(c, "durum");
+    line_.setStatus(durum_);
     ilerleme_ = control<QProgressBar>(c, "ProgressBar1");
     command2_ = control<QPushButton>(c, "Command2");
     durdur_ = control<QPushButton>(c, "Command3");
@@ -80,7 +82,7 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
         terazihiz_->addItem(QString::fromLatin1(speed));
     teraziport_->setCurrentIndex(-1);
     terazihiz_->setCurrentIndex(-1);
-    portIpuclari(display::portMap(ayarmodul::ayaryolu(settingsFolder_)));
+    showDevices(display::portMap(ayarmodul::ayaryolu(settingsFolder_)));
 
     connect(command2_, &QPushButton::clicked, this, &MusteriEkranAyar::command2Click);
     connect(durdur_, &QPushButton::clicked, this, &MusteriEkranAyar::command3Click);
@@ -137,31 +139,28 @@ void MusteriEkranAyar::command2Click()
 {
     const QString speed = terazihiz_->currentText();
     const QString file = ayarmodul::ayaryolu(settingsFolder_);
-    display::LineWorker *worker = &MSComm1;
-    const bool started = MSComm1.start(
-        [this, worker, speed, file](display::MSComm &comm) {
-            // Each probe runs the next, whether its port opened or not; a
-            // stop is heard between two.
-            for (int n = display::kScanFirst; n <= display::kScanLast; ++n) {
-                if (worker->stopRequested())
-                    return;
-                worker->post([this, n] { portdene(n); });
-                const display::ProbeResult r = display::probe(comm, n, speed);
-                worker->post([this, n, r] { portSonucu(n, r); });
-            }
-            // The system's port list can take a while to read: here, not in
-            // the window.
+    display::LineWorker *worker = &line_.worker();
+    const bool started = line_.start(
+        command2_,
+        [this, worker, speed, file](display::MSComm &MSComm1) {
+            // A stop is heard between two ports.
+            display::ScanWatch watch;
+            watch.stopRequested = [worker] { return worker->stopRequested(); };
+            watch.trying = [this, worker](int n) { worker->post([this, n] { portdene(n); }); };
+            watch.probed = [this, worker](int n, const display::ProbeResult &r) {
+                worker->post([this, n, r] { showProbe(n, r); });
+            };
+            display::scanPorts(MSComm1, speed, watch);
+            // The devices are read again for the ports found, off the window's
+            // thread: the system's port list can take a while.
             const QList<display::PortEntry> map = display::portMap(file);
-            worker->post([this, map] { portIpuclari(map); });
+            worker->post([this, map] { showDevices(map); });
         },
-        [this] { taramaBitti(); });
-    if (!started) {
-        busy_.refuse(durum_);
+        [this] { scanEnded(); });
+    if (!started)
         return;
-    }
-    busy_.begin(this, command2_);
     teraziport_->clear();
-    acilamayan_.clear();
+    unopened_.clear();
     durum_->clear();
     ilerleme_->setRange(0, kScanPorts);
     ilerleme_->setValue(0);
@@ -170,7 +169,7 @@ void MusteriEkranAyar::command2Click()
 
 void MusteriEkranAyar::command3Click()
 {
-    MSComm1.stop();
+    line_.worker().stop();
 }
 
 // The port number travels through the hidden label's caption.
@@ -181,24 +180,23 @@ void MusteriEkranAyar::portdene(int n)
     ilerleme_->setFormat(metinler::kDeneniyorText.arg(n));
 }
 
-void MusteriEkranAyar::portSonucu(int n, const display::ProbeResult &result)
+void MusteriEkranAyar::showProbe(int n, const display::ProbeResult &result)
 {
     if (result.opened)
         teraziport_->addItem(port_->text());
     else if (result.refused && result.fault)
-        acilamayan_.append(QStringLiteral("COM%1: %2").arg(n).arg(metinler::neden(*result.fault)));
+        unopened_.append(QStringLiteral("COM%1: %2").arg(n).arg(metinler::neden(*result.fault)));
     ilerleme_->setValue(n - display::kScanFirst + 1);
 }
 
-void MusteriEkranAyar::taramaBitti()
+void MusteriEkranAyar::scanEnded()
 {
-    busy_.end();
     durdur_->setEnabled(false);
     QStringList status;
     if (ilerleme_->value() < kScanPorts)
         status.append(metinler::kTaramaDurdurulduText);
-    if (!acilamayan_.isEmpty())
-        status.append(metinler::kAcilamayanText.arg(acilamayan_.join(QStringLiteral("; "))));
+    if (!unopened_.isEmpty())
+        status.append(metinler::kAcilamayanText.arg(unopened_.join(QStringLiteral("; "))));
     durum_->setText(status.join(u'\n'));
     ilerleme_->setFormat(QString());
     mesajGoster(this, metinler::kAramaBittiText);
@@ -225,7 +223,7 @@ void MusteriEkranAyar::command1Click()
 }
 
 // Each port number shows the device behind it, so a Linux user can tell them apart.
-void MusteriEkranAyar::portIpuclari(const QList<display::PortEntry> &map)
+void MusteriEkranAyar::showDevices(const QList<display::PortEntry> &map)
 {
     for (int i = 0; i < teraziport_->count(); ++i) {
         const int number = teraziport_->itemText(i).toInt();

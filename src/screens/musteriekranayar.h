@@ -1,9 +1,8 @@
 #pragma once
 
-#include "busymark.h"
-#include "display/lineworker.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
+#include "lineoperation.h"
 
 #include <QFileSystemWatcher>
 #include <QWidget>
@@ -28,16 +27,14 @@ private:
     void command1Click();
     void command3Click(); // DURDUR: ends a scan after the port it is on
     void portdene(int n);
-    void portSonucu(int n, const display::ProbeResult &result);
-    void taramaBitti();
-    void portIpuclari(const QList<display::PortEntry> &map);
+    void showProbe(int n, const display::ProbeResult &result);
+    void scanEnded();
+    void showDevices(const QList<display::PortEntry> &map);
     void followFile();
     bool fileChangedUnseen() const;
 
     QString settingsFolder_;
-    // The window's serial control, on a thread of its own while a scan runs.
-    display::LineWorker MSComm1;
-    BusyMark busy_;
+    LineOperation line_;
     QComboBox *teraziport_ = nullptr;
     QComboBox *terazihiz_ = nullptr;
     QLabel *port_ = nullptr;
@@ -45,7 +42,7 @@ private:
     QProgressBar *ilerleme_ = nullptr;
     QPushButton *command2_ = nullptr;
     QPushButton *durdur_ = nullptr;
-    QStringList acilamayan_; // ports there that would not open, with the cause
+    QStringList unopened_; // ports there that would not open, with the cause
     // The file's port and speed as last shown: a change made elsewhere (the
     // find step, another program, an editor) is shown before a save can
     // write over it.

@@ -1,0 +1,52 @@
+#include "lineoperation.h"
+
+#include "display/metinler.h"
+#include "display/testrun.h"
+#include "mesaj.h"
+
+#include <memory>
+
+namespace screens {
+
+LineOperation::LineOperation(QWidget *window, display::PortResolver resolve)
+    : window_(window), worker_(std::move(resolve))
+{
+}
+
+bool LineOperation::start(QAbstractButton *pressed, display::LineWorker::Job job,
+                          std::function<void()> done)
+{
+    const bool started = worker_.start(std::move(job), [this, done = std::move(done)] {
+        busy_.end();
+        if (done)
+            done();
+    });
+    if (!started) {
+        busy_.refuse(status_);
+        return false;
+    }
+    busy_.begin(window_, pressed);
+    return true;
+}
+
+// The run's failure is told when it has ended, never while the port is open.
+bool LineOperation::sendTest(QAbstractButton *pressed, const QStringList &writes,
+                             const QString &settingsFolder, std::function<void()> ended,
+                             std::function<void()> openSettings)
+{
+    auto result = std::make_shared<display::RunResult>();
+    return start(
+        pressed,
+        [result, writes, settingsFolder](display::MSComm &MSComm1) {
+            *result = display::runWrites(writes, MSComm1, settingsFolder);
+        },
+        [this, result, ended = std::move(ended), openSettings = std::move(openSettings)] {
+            ended();
+            if (result->done)
+                return;
+            mesajGoster(window_, metinler::kTestFailedText);
+            openSettings();
+        });
+}
+
+} // namespace screens
