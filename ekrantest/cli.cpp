@@ -3,7 +3,7 @@
 #include "display/commandsets.h"
 #include "display/finder.h"
 #include "display/layouts.h"
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
@@ -258,7 +258,7 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
             const display::RunResult r = display::runWrites(writes, comm, settingsFolder);
             if (r.done)
                 return kDone;
-            err << metinler::kTestFailedText << '\n' << r.cause << '\n';
+            err << messages::kTestFailedText << '\n' << r.cause << '\n';
             return kFailed;
         }
         if (command == u"scan") {

@@ -43,12 +43,12 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QIODevice> errDevice = openConsoleStream(stderr);
     QTextStream out(outDevice.get());
     QTextStream err(errDevice.get());
-    if (ayarmodul::ayarKlasoru().isEmpty()) {
+    if (ayarmodul::settingsFolder().isEmpty()) {
         err << "ekrantest: cannot tell the folder of the settings file; stopped\n";
         return 1;
     }
     OperatorInput input;
-    int code = runCli(app.arguments().mid(1), ayarmodul::ayarKlasoru(), out, err,
+    int code = runCli(app.arguments().mid(1), ayarmodul::settingsFolder(), out, err,
                       [&input](int pauseSeconds) { return input.next(pauseSeconds); });
     // Output that did not arrive (a full disk, a closed pipe) is a failure too.
     out.flush();

@@ -4,8 +4,8 @@
 #include "setup.h"
 #include "virtualline.h"
 
-#include "display/serialplatform.h"
 #include "app/windowprogram.h"
+#include "display/serialplatform.h"
 #include "settings/ayarmodul.h"
 
 #include <QApplication>
@@ -143,7 +143,7 @@ int main(int argc, char *argv[])
     for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
         ::sigaction(s, &action, nullptr);
 
-    if (ayarmodul::ayarKlasoru().isEmpty()) {
+    if (ayarmodul::settingsFolder().isEmpty()) {
         err << "sanalekran: cannot tell the folder of the settings file; stopped\n";
         return 1;
     }

@@ -42,13 +42,13 @@ QString takeBackPort(const QString &settingsFile, const QString &link, const Sto
 QString defaultLink()
 {
     const QString name = QStringLiteral("/sanalekran.tty");
-    if (!ayarmodul::kurulu())
-        return ayarmodul::programKlasoru() + name;
+    if (!ayarmodul::installed())
+        return ayarmodul::programFolder() + name;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return runtime + name;
-    QDir().mkpath(ayarmodul::ayarKlasoru());
-    return ayarmodul::ayarKlasoru() + name;
+    QDir().mkpath(ayarmodul::settingsFolder());
+    return ayarmodul::settingsFolder() + name;
 }
 
 StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
@@ -73,12 +73,12 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
                 QStringLiteral("the path %1 has characters the settings file cannot hold "
                                "(Windows-1254); start sanalekran with --link in another folder")
                     .arg(link)};
-    if (encoded.size() >= ayarmodul::kOkumaTamponu)
+    if (encoded.size() >= ayarmodul::kReadBuffer)
         return {StoreResult::Failed,
                 QStringLiteral("the path %1 is longer than the %2 characters a stored value "
                                "may have; start sanalekran with a shorter --link")
                     .arg(link)
-                    .arg(ayarmodul::kOkumaTamponu - 1)};
+                    .arg(ayarmodul::kReadBuffer - 1)};
 
     const ayarmodul::FileRead before = ayarmodul::readSettingsFile(settingsFile);
     std::set<int> used;

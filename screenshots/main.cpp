@@ -28,9 +28,10 @@ int main(int argc, char *argv[])
     anamenu.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     app.processEvents();
 
-    bool ok = anamenu.grab().save(out + QStringLiteral("/anamenu.png")) &&
-              anamenu.ayarEkrani()->grab().save(out + QStringLiteral("/musteriekranayar.png")) &&
-              anamenu.komutSetleri()->grab().save(out + QStringLiteral("/komutsetleri.png"));
+    bool ok =
+        anamenu.grab().save(out + QStringLiteral("/anamenu.png")) &&
+        anamenu.settingsWindow()->grab().save(out + QStringLiteral("/musteriekranayar.png")) &&
+        anamenu.commandSetWindow()->grab().save(out + QStringLiteral("/komutsetleri.png"));
 
     // The virtual display after "8 Lİ EKRANI 4", and after the double-line test.
     const char *const models[] = {"led8", "vfd2x20"};

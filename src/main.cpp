@@ -1,5 +1,5 @@
-#include "screens/anamenu.h"
 #include "app/windowprogram.h"
+#include "screens/anamenu.h"
 #include "screens/yazitipleri.h"
 #include "settings/ayarmodul.h"
 
@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     const auto app = app::startWindowProgram(argc, argv, app::kMusteriEkrani);
     screens::yaziTipleriniYukle();
-    screens::Anamenu anamenu(ayarmodul::ayarKlasoru());
+    screens::Anamenu anamenu(ayarmodul::settingsFolder());
     anamenu.show();
     return app->exec();
 }

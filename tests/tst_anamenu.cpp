@@ -101,7 +101,7 @@ void TestAnamenu::nothingReadAtStart()
         Anamenu w(folder_.path());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.ayarEkrani(), nullptr);
+        QCOMPARE(w.settingsWindow(), nullptr);
     }
     char buf[4096];
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -144,7 +144,7 @@ void TestAnamenu::buttonsSendTheirLayouts()
             Qt::LeftButton);
     });
     QCOMPARE(seen.size(), 0);
-    QCOMPARE(w.ayarEkrani(), nullptr);
+    QCOMPARE(w.settingsWindow(), nullptr);
     const QByteArray expected = expectedBytes(test, texts);
     QCOMPARE(line.read(expected.size()), expected);
 }
@@ -159,7 +159,7 @@ void TestAnamenu::commandSetWindow()
     Anamenu w(folder_.path());
     w.show();
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("Command3")), Qt::LeftButton);
-    screens::KomutSetleri *sets = w.komutSetleri();
+    screens::KomutSetleri *sets = w.commandSetWindow();
     QVERIFY(sets);
     QVERIFY(QTest::qWaitForWindowExposed(sets));
     QCOMPARE(sets->windowTitle(), QStringLiteral("KOMUT SETLERİ"));
@@ -196,7 +196,7 @@ void TestAnamenu::commandSetWindow()
         [&] { sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(0)"))->click(); });
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].text, kFailure);
-    QVERIFY(w.ayarEkrani() && w.ayarEkrani()->isVisible());
+    QVERIFY(w.settingsWindow() && w.settingsWindow()->isVisible());
 }
 
 void TestAnamenu::failureShowsMessageThenSettings_data()
@@ -221,7 +221,7 @@ void TestAnamenu::failureShowsMessageThenSettings()
     QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
     QCOMPARE(seen[0].buttons, 1);
     QVERIFY(seen[0].applicationModal);
-    MusteriEkranAyar *ayar = w.ayarEkrani();
+    MusteriEkranAyar *ayar = w.settingsWindow();
     QVERIFY(ayar);
     QVERIFY(ayar->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(ayar));
@@ -234,7 +234,7 @@ void TestAnamenu::failureKeepsOpenSettingsScreen()
     Anamenu w(folder_.path());
     w.show();
     button(&w, "Command2")->click();
-    MusteriEkranAyar *ayar = w.ayarEkrani();
+    MusteriEkranAyar *ayar = w.settingsWindow();
     QVERIFY(ayar);
     auto *ports = ayar->findChild<QComboBox *>(QStringLiteral("teraziport"));
     auto *speeds = ayar->findChild<QComboBox *>(QStringLiteral("terazihiz"));
@@ -243,7 +243,7 @@ void TestAnamenu::failureKeepsOpenSettingsScreen()
     w.activateWindow();
     const QList<SeenMessage> seen = answerMessages([&] { button(&w, "musteriekrani5")->click(); });
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(w.ayarEkrani(), ayar); // the same screen, not loaded again
+    QCOMPARE(w.settingsWindow(), ayar); // the same screen, not loaded again
     QCOMPARE(ports->currentText(), QStringLiteral("7"));
     QCOMPARE(speeds->currentText(), QStringLiteral("4800"));
     QVERIFY(QTest::qWaitForWindowActive(ayar));
@@ -255,22 +255,23 @@ void TestAnamenu::command2LoadsOnlyOnce()
     Anamenu w(folder_.path());
     w.show();
     button(&w, "Command2")->click();
-    QPointer<MusteriEkranAyar> first = w.ayarEkrani();
+    QPointer<MusteriEkranAyar> first = w.settingsWindow();
     auto *ports = first->findChild<QComboBox *>(QStringLiteral("teraziport"));
     QCOMPARE(ports->currentText(), QStringLiteral("3"));
     ports->setCurrentIndex(9);
     button(&w, "Command2")->click();
-    QCOMPARE(w.ayarEkrani(), first.data());
+    QCOMPARE(w.settingsWindow(), first.data());
     QCOMPARE(ports->currentText(), QStringLiteral("10"));
 
     // Closed, it is unloaded; the next showing starts from the stored values.
     first->close();
     QTRY_VERIFY(first.isNull());
-    QCOMPARE(w.ayarEkrani(), nullptr);
+    QCOMPARE(w.settingsWindow(), nullptr);
     button(&w, "Command2")->click();
-    QVERIFY(w.ayarEkrani());
-    QCOMPARE(w.ayarEkrani()->findChild<QComboBox *>(QStringLiteral("teraziport"))->currentText(),
-             QStringLiteral("3"));
+    QVERIFY(w.settingsWindow());
+    QCOMPARE(
+        w.settingsWindow()->findChild<QComboBox *>(QStringLiteral("teraziport"))->currentText(),
+        QStringLiteral("3"));
 }
 
 void TestAnamenu::vkCommand1EndsAtOnce()
@@ -278,7 +279,7 @@ void TestAnamenu::vkCommand1EndsAtOnce()
     Anamenu w(folder_.path());
     w.show();
     button(&w, "Command2")->click();
-    MusteriEkranAyar *ayar = w.ayarEkrani();
+    MusteriEkranAyar *ayar = w.settingsWindow();
     CloseCounter counter;
     w.installEventFilter(&counter);
     ayar->installEventFilter(&counter);
@@ -300,8 +301,8 @@ void TestAnamenu::closingMainEndsTheProgram()
     w->show();
     button(w.get(), "Command2")->click();
     button(w.get(), "Command3")->click();
-    QPointer<MusteriEkranAyar> ayar = w->ayarEkrani();
-    QPointer<KomutSetleri> komut = w->komutSetleri();
+    QPointer<MusteriEkranAyar> ayar = w->settingsWindow();
+    QPointer<KomutSetleri> komut = w->commandSetWindow();
     QVERIFY(ayar && komut);
     // Inside the program's event loop, as the frame's close button does: the
     // loop ends with the program's normal code, the other windows still open.

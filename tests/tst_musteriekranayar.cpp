@@ -1,4 +1,4 @@
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "display/testrun.h"
 #include "screenhelper.h"
 #include "screens/musteriekranayar.h"
@@ -275,7 +275,7 @@ void TestMusteriEkranAyar::saveNeverWritesOverAnUnseenChange()
     const QByteArray changed = readBytes(folder.file());
     const QList<SeenMessage> seen = answerMessages([&] { s.button("Command1")->click(); });
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].text, metinler::kAyarDegistiText);
+    QCOMPARE(seen[0].text, messages::kAyarDegistiText);
     QCOMPARE(readBytes(folder.file()), changed);
     QVERIFY(s.w && s.w->isVisible());
     QCOMPARE(s.ports->currentText(), QStringLiteral("2"));
@@ -285,7 +285,7 @@ void TestMusteriEkranAyar::saveNeverWritesOverAnUnseenChange()
     s.speeds->setCurrentIndex(s.speeds->findText(QStringLiteral("4800")));
     const QList<SeenMessage> saved = answerMessages([&] { s.button("Command1")->click(); });
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved[0].text, metinler::kKayitEdildiText);
+    QCOMPARE(saved[0].text, messages::kKayitEdildiText);
     QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
              QStringLiteral("4800"));
 }

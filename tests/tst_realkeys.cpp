@@ -62,10 +62,10 @@ void TestRealKeys::enterPressesTheFocusedButton()
     QWidget *w = &main;
     if (window == u"musteriekranayar") {
         main.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
-        w = main.ayarEkrani();
+        w = main.settingsWindow();
     } else if (window == u"komutsetleri") {
         main.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
-        w = main.komutSetleri();
+        w = main.commandSetWindow();
     }
     QVERIFY(w);
     w->activateWindow();

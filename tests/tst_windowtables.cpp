@@ -1,7 +1,7 @@
 // Both windows as their tables describe them: positions and sizes, captions,
 // fonts, colours, focus order. Needs no serial line, so it runs on every
 // platform, Windows under Wine included.
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "ink.h"
 #include "screenhelper.h"
 #include "screens/anamenu.h"
@@ -38,7 +38,7 @@ struct AllWindows {
     Anamenu main{folder.path()};
     Screen settings{folder.path()};
     AllWindows() { button(&main, "Command3")->click(); }
-    QList<QWidget *> windows() { return {&main, settings.w, main.komutSetleri()}; }
+    QList<QWidget *> windows() { return {&main, settings.w, main.commandSetWindow()}; }
 };
 
 // What a control shows as its caption: a button's text, a frame's title, a
@@ -289,7 +289,7 @@ void TestWindowTables::enterPressesButtons()
     settings->setFocus();
     QTest::keyClick(settings, Qt::Key(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QTRY_VERIFY(w.ayarEkrani() && w.ayarEkrani()->isVisible());
+    QTRY_VERIFY(w.settingsWindow() && w.settingsWindow()->isVisible());
 
     // On the settings window too: its close button closes it.
     Screen s(folder.path());
@@ -319,7 +319,7 @@ void TestWindowTables::portListShowsTwelveRows()
 void TestWindowTables::turkishCapitalsKeepTheirInk()
 {
     AllWindows all;
-    QVERIFY(all.main.komutSetleri());
+    QVERIFY(all.main.commandSetWindow());
     static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
     QStringList checked;
     QStringList faults;
@@ -363,7 +363,7 @@ void TestWindowTables::turkishCapitalsKeepTheirInk()
 void TestWindowTables::turkishCapitalsLeaveNoGap()
 {
     AllWindows all;
-    QVERIFY(all.main.komutSetleri());
+    QVERIFY(all.main.commandSetWindow());
     static const QRegularExpression turkish(QStringLiteral("[ÇĞİÖŞÜ]"));
     const auto plain = [](QString text) {
         const QString from = QStringLiteral("ÇĞİÖŞÜ");
@@ -404,7 +404,7 @@ void TestWindowTables::turkishCapitalsLeaveNoGap()
 void TestWindowTables::labelsShowTheirWholeCaption()
 {
     AllWindows all;
-    QVERIFY(all.main.komutSetleri());
+    QVERIFY(all.main.commandSetWindow());
     QStringList faults;
     for (QWidget *window : all.windows()) {
         for (QLabel *l : window->findChildren<QLabel *>()) {
@@ -428,12 +428,12 @@ void TestWindowTables::labelsShowTheirWholeCaption()
 void TestWindowTables::everyLetterIsDrawn()
 {
     AllWindows all;
-    QVERIFY(all.main.komutSetleri());
+    QVERIFY(all.main.commandSetWindow());
     QList<QPair<QString, QFont>> texts;
     // The message boxes draw in the program's font.
     for (const QString &message :
-         {metinler::kTestFailedText, metinler::kAramaBittiText, metinler::kKayitEdildiText,
-          metinler::kKayitEdilemediText, metinler::kAyarDegistiText})
+         {messages::kTestFailedText, messages::kAramaBittiText, messages::kKayitEdildiText,
+          messages::kKayitEdilemediText, messages::kAyarDegistiText})
         texts.append({message, QApplication::font()});
     for (QWidget *window : all.windows()) {
         for (QWidget *c : window->findChildren<QWidget *>()) {
@@ -474,8 +474,8 @@ void TestWindowTables::hexBoxIsMonospace()
     SettingsFolder folder;
     Anamenu main(folder.path());
     button(&main, "Command3")->click();
-    QVERIFY(main.komutSetleri());
-    auto *hex = main.komutSetleri()->findChild<QPlainTextEdit *>(QStringLiteral("baytlar"));
+    QVERIFY(main.commandSetWindow());
+    auto *hex = main.commandSetWindow()->findChild<QPlainTextEdit *>(QStringLiteral("baytlar"));
     QVERIFY(hex);
     const QFontMetrics metrics(hex->font());
     for (const QChar c : QStringLiteral("0123456789ABCDEF "))

@@ -1,7 +1,7 @@
 #include "finder.h"
 
 #include "commandsets.h"
-#include "metinler.h"
+#include "messages.h"
 #include "testrun.h"
 
 #include <algorithm>
@@ -40,25 +40,25 @@ void FindSkips::add(int port, SerialFault fault, const QString &cause)
 {
     // The cause names the port and its device before ": ".
     causes_.append(cause.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
-                   metinler::neden(fault));
+                   messages::cause(fault));
     if (fault == SerialFault::NoDevice || fault == SerialFault::NotSerialLine) {
         ++absent_;
         return;
     }
     permission_ = permission_ || fault == SerialFault::PermissionDenied;
-    skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(metinler::kisaNeden(fault)));
+    skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(messages::shortCause(fault)));
 }
 
 QString FindSkips::line() const
 {
     QStringList left = skipped_;
     if (absent_ > 0)
-        left.append(metinler::kPortYokText.arg(absent_));
+        left.append(messages::kPortYokText.arg(absent_));
     QString line;
     if (!left.isEmpty())
-        line += u'\n' + metinler::kAtlananText.arg(left.join(QStringLiteral("; ")));
+        line += u'\n' + messages::kAtlananText.arg(left.join(QStringLiteral("; ")));
     if (permission_)
-        line += u'\n' + metinler::neden(SerialFault::PermissionDenied);
+        line += u'\n' + messages::cause(SerialFault::PermissionDenied);
     return line;
 }
 

@@ -1,6 +1,6 @@
 #include "anamenu.h"
 
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "display/portmap.h"
 #include "formtable.h"
 #include "mesaj.h"
@@ -110,7 +110,7 @@ void Anamenu::runTest(int test, QPushButton *button)
     if (line_.sendTest(
             button, writes, settingsFolder_, [this] { durum_->clear(); },
             [this] { command2Click(); }))
-        durum_->setText(metinler::kGonderiliyorText.arg(button->text()));
+        durum_->setText(messages::kGonderiliyorText.arg(button->text()));
 }
 
 void Anamenu::command2Click()

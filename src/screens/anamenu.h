@@ -23,9 +23,9 @@ public:
     ~Anamenu() override;
 
     // The settings screen while it is open, else nullptr.
-    MusteriEkranAyar *ayarEkrani() const { return ayar_; }
+    MusteriEkranAyar *settingsWindow() const { return ayar_; }
     // The command-set window while it is open, else nullptr.
-    KomutSetleri *komutSetleri() const { return komutSetleri_; }
+    KomutSetleri *commandSetWindow() const { return komutSetleri_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

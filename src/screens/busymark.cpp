@@ -1,6 +1,6 @@
 #include "busymark.h"
 
-#include "display/metinler.h"
+#include "display/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,7 +30,7 @@ void BusyMark::end()
 void BusyMark::refuse(QLabel *status)
 {
     QApplication::beep();
-    status->setText(metinler::kIslemSuruyorText);
+    status->setText(messages::kIslemSuruyorText);
     // A click on the pressed button itself lets it up on release.
     if (pressed_)
         pressed_->setDown(true);

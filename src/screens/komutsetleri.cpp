@@ -1,7 +1,7 @@
 #include "komutsetleri.h"
 
 #include "display/commandsets.h"
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
 #include "formtable.h"
@@ -138,7 +138,7 @@ void KomutSetleri::showSet()
 {
     // A search goes on in the form it started with; another choice ends it.
     if (finder_)
-        endFind(metinler::kDurdurulduText);
+        endFind(messages::kDurdurulduText);
     const display::CommandSet *set = display::commandSetByName(form());
     for (int i = 0; i < kSlots; ++i) {
         QString caption;
@@ -178,7 +178,7 @@ void KomutSetleri::runSlot(int slot)
             openSettings_))
         return;
     baytlar_->setPlainText(hexOf(writes));
-    ilerleme_->setFormat(metinler::kGonderiliyorText.arg(pressed->text()));
+    ilerleme_->setFormat(messages::kGonderiliyorText.arg(pressed->text()));
 }
 
 void KomutSetleri::command1Click()
@@ -200,10 +200,10 @@ void KomutSetleri::command2Click()
     const display::FindTry found = *current_;
     const bool saved = display::storeLine(settingsFolder_, QString::number(found.port),
                                           QString::number(found.speed));
-    endFind(saved ? metinler::kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port))
+    endFind(saved ? messages::kKaydedildiText.arg(QStringLiteral("COM%1").arg(found.port))
                         .arg(found.speed)
                   : QString());
-    mesajGoster(this, saved ? metinler::kKayitEdildiText : metinler::kKayitEdilemediText);
+    showMessage(this, saved ? messages::kKayitEdildiText : messages::kKayitEdilemediText);
 }
 
 void KomutSetleri::command3Click()
@@ -218,7 +218,7 @@ void KomutSetleri::command4Click()
     if (trying_)
         line_.worker().stop();
     else
-        endFind(metinler::kDurdurulduText);
+        endFind(messages::kDurdurulduText);
 }
 
 // One try beside the window: the ports that do not open are passed over
@@ -254,7 +254,7 @@ void KomutSetleri::tryNext()
 
 void KomutSetleri::trying(const display::FindTry &next, int position, const QString &skipped)
 {
-    const QString what = metinler::kHizDeneniyorText.arg(next.port).arg(next.speed);
+    const QString what = messages::kHizDeneniyorText.arg(next.port).arg(next.speed);
     ilerleme_->setValue(position);
     ilerleme_->setFormat(what);
     durum_->setText(what + skipped);
@@ -270,17 +270,17 @@ void KomutSetleri::tried(const display::DisplayFinder &finder,
     if (!finder_)
         return; // the search was ended while the try ran
     if (line_.worker().stopRequested()) {
-        endFind(metinler::kDurdurulduText);
+        endFind(messages::kDurdurulduText);
         return;
     }
     finder_ = finder;
     current_ = found;
     if (!current_) {
-        endFind((finder.sentAny() ? metinler::kBulunamadiText : metinler::kDenenemediText) +
+        endFind((finder.sentAny() ? messages::kBulunamadiText : messages::kDenenemediText) +
                 finder.skips().line());
         return;
     }
-    durum_->setText(metinler::kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port))
+    durum_->setText(messages::kDenemeText.arg(QStringLiteral("COM%1").arg(current_->port))
                         .arg(current_->speed) +
                     finder.skips().line());
     for (QPushButton *b : answers_)

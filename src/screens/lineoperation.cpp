@@ -1,6 +1,6 @@
 #include "lineoperation.h"
 
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "display/testrun.h"
 #include "mesaj.h"
 
@@ -44,7 +44,7 @@ bool LineOperation::sendTest(QAbstractButton *pressed, const QStringList &writes
             ended();
             if (result->done)
                 return;
-            mesajGoster(window_, metinler::kTestFailedText);
+            showMessage(window_, messages::kTestFailedText);
             openSettings();
         });
 }

@@ -1,14 +1,14 @@
 #include "mesaj.h"
 
-#include "display/metinler.h"
+#include "display/messages.h"
 
 #include <QMessageBox>
 
 namespace screens {
 
-void mesajGoster(QWidget *parent, const QString &text)
+void showMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, metinler::kProgramBasligi, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, messages::kProgramBasligi, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -8,6 +8,6 @@ namespace screens {
 
 // A message box modal for the whole program: no icon, OK alone, the
 // program's title. Returns when the operator has pressed OK.
-void mesajGoster(QWidget *parent, const QString &text);
+void showMessage(QWidget *parent, const QString &text);
 
 } // namespace screens

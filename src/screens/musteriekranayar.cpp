@@ -1,6 +1,6 @@
 #include "musteriekranayar.h"
 
-#include "display/metinler.h"
+#include "display/messages.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
@@ -177,7 +177,7 @@ void MusteriEkranAyar::portdene(int n)
 {
     port_->setText(QString::number(n));
     ilerleme_->setValue(n - display::kScanFirst);
-    ilerleme_->setFormat(metinler::kDeneniyorText.arg(n));
+    ilerleme_->setFormat(messages::kDeneniyorText.arg(n));
 }
 
 void MusteriEkranAyar::showProbe(int n, const display::ProbeResult &result)
@@ -185,7 +185,7 @@ void MusteriEkranAyar::showProbe(int n, const display::ProbeResult &result)
     if (result.opened)
         teraziport_->addItem(port_->text());
     else if (result.refused && result.fault)
-        unopened_.append(QStringLiteral("COM%1: %2").arg(n).arg(metinler::neden(*result.fault)));
+        unopened_.append(QStringLiteral("COM%1: %2").arg(n).arg(messages::cause(*result.fault)));
     ilerleme_->setValue(n - display::kScanFirst + 1);
 }
 
@@ -194,12 +194,12 @@ void MusteriEkranAyar::scanEnded()
     durdur_->setEnabled(false);
     QStringList status;
     if (ilerleme_->value() < kScanPorts)
-        status.append(metinler::kTaramaDurdurulduText);
+        status.append(messages::kTaramaDurdurulduText);
     if (!unopened_.isEmpty())
-        status.append(metinler::kAcilamayanText.arg(unopened_.join(QStringLiteral("; "))));
+        status.append(messages::kAcilamayanText.arg(unopened_.join(QStringLiteral("; "))));
     durum_->setText(status.join(u'\n'));
     ilerleme_->setFormat(QString());
-    mesajGoster(this, metinler::kAramaBittiText);
+    showMessage(this, messages::kAramaBittiText);
     if (teraziport_->count() > 0)
         teraziport_->setCurrentIndex(0);
     teraziport_->setFocus();
@@ -210,15 +210,15 @@ void MusteriEkranAyar::command1Click()
     // A change the window has not shown yet is shown first, never written over.
     if (fileChangedUnseen()) {
         load();
-        mesajGoster(this, metinler::kAyarDegistiText);
+        showMessage(this, messages::kAyarDegistiText);
         return;
     }
     if (!display::storeLine(settingsFolder_, teraziport_->currentText(),
                             terazihiz_->currentText())) {
-        mesajGoster(this, metinler::kKayitEdilemediText);
+        showMessage(this, messages::kKayitEdilemediText);
         return;
     }
-    mesajGoster(this, metinler::kKayitEdildiText);
+    showMessage(this, messages::kKayitEdildiText);
     close();
 }
 

@@ -12,12 +12,12 @@
 
 namespace ayarmodul {
 
-QString programKlasoru()
+QString programFolder()
 {
     return executableFolder();
 }
 
-bool kurulu()
+bool installed()
 {
 #ifdef MUSTERIEKRANI_INSTALLED
     return true;
@@ -26,10 +26,10 @@ bool kurulu()
 #endif
 }
 
-QString ayarKlasoru()
+QString settingsFolder()
 {
-    if (!kurulu())
-        return programKlasoru();
+    if (!installed())
+        return programFolder();
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
@@ -46,9 +46,9 @@ QString ayaryolu(const QString &klasor)
 
 QString ayaroku(const QString &bolum, const QString &anahtar, const QString &dosya)
 {
-    std::array<char, kOkumaTamponu> tampon{};
+    std::array<char, kReadBuffer> tampon{};
     const int n = profile::getString(codepage::encode(bolum), codepage::encode(anahtar), {},
-                                     tampon.data(), kOkumaTamponu, dosya);
+                                     tampon.data(), kReadBuffer, dosya);
     return codepage::decode(QByteArrayView(tampon.data(), n));
 }
 
@@ -57,11 +57,11 @@ bool ayaryaz(const QString &bolum, const QString &anahtar, const QString &deger,
 {
     // An installed copy's per-user folder comes with the first save, private
     // to its user; any other folder must be there already.
-    if (kurulu() && QFileInfo(dosya).absolutePath() == ayarKlasoru() &&
-        !QFileInfo::exists(ayarKlasoru())) {
-        if (!QDir().mkpath(ayarKlasoru()))
+    if (installed() && QFileInfo(dosya).absolutePath() == settingsFolder() &&
+        !QFileInfo::exists(settingsFolder())) {
+        if (!QDir().mkpath(settingsFolder()))
             return false;
-        QFile::setPermissions(ayarKlasoru(),
+        QFile::setPermissions(settingsFolder(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return profile::writeString(codepage::encode(bolum), codepage::encode(anahtar),

@@ -6,7 +6,7 @@
 // program. Nothing is cached; every call goes to the file.
 namespace ayarmodul {
 
-inline constexpr int kOkumaTamponu = 255; // a value reads back cut to 254 characters
+inline constexpr int kReadBuffer = 255; // a value reads back cut to 254 characters
 
 // Where the display's line is stored: its port number and speed in the
 // section "ayar"; on Linux, devices behind port numbers in "portlar".
@@ -19,22 +19,22 @@ inline constexpr int kHighestPort = 36;
 
 // The folder of the running executable, without a trailing separator; the
 // empty text when it cannot be told.
-QString programKlasoru();
+QString programFolder();
 
 // Whether this build is installed into a system prefix (a package): decided
 // once, when it is built. A portable copy (a build folder, a copied folder,
 // a USB stick, Windows) keeps its settings beside the executable; an
 // installed one in the user's configuration folder, and never writes beside
 // its executable.
-bool kurulu();
+bool installed();
 
-// The folder of the settings file: programKlasoru() for a portable copy,
+// The folder of the settings file: programFolder() for a portable copy,
 // $XDG_CONFIG_HOME/musteriekrani (~/.config/musteriekrani) for an installed
 // one, which the first save creates.
-QString ayarKlasoru();
+QString settingsFolder();
 
 // The settings file in the given folder; formed anew for every read or write.
-QString ayaryolu(const QString &klasor = ayarKlasoru());
+QString ayaryolu(const QString &klasor = settingsFolder());
 
 // The stored value, or the empty text when file, section or key is missing.
 QString ayaroku(const QString &bolum, const QString &anahtar, const QString &dosya);

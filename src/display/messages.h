@@ -6,7 +6,7 @@
 
 // What the operator reads, in Turkish: the windows' message boxes and status
 // lines, and the failure text the command line prints as well.
-namespace metinler {
+namespace messages {
 
 inline const QString kProgramBasligi = QStringLiteral("TEST PROGRAMI");
 
@@ -48,7 +48,7 @@ inline const QString kAcilamayanText = QStringLiteral("AÇILAMAYAN: %1");
 
 // Why a port could not be used, in full; a cause the operator can remedy
 // says how.
-inline QString neden(display::SerialFault fault)
+inline QString cause(display::SerialFault fault)
 {
     using F = display::SerialFault;
     switch (fault) {
@@ -70,7 +70,7 @@ inline QString neden(display::SerialFault fault)
 }
 
 // A skipped port's cause in a word or two, for a status line.
-inline QString kisaNeden(display::SerialFault fault)
+inline QString shortCause(display::SerialFault fault)
 {
     using F = display::SerialFault;
     return fault == F::Busy               ? kKullanimdaText
@@ -78,4 +78,4 @@ inline QString kisaNeden(display::SerialFault fault)
                                           : kHataText;
 }
 
-} // namespace metinler
+} // namespace messages
