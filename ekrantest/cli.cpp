@@ -19,17 +19,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-const char *const kUsageText = "usage: ekrantest list\n"
-                               "       ekrantest sets\n"
-                               "       ekrantest show TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
-                               "                           [--toplam2 TEXT]\n"
-                               "       ekrantest send TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
-                               "                           [--toplam2 TEXT]\n"
-                               "       ekrantest scan [--hiz SPEED]\n"
-                               "       ekrantest find FORM [--pause SECONDS]\n"
-                               "       ekrantest ports\n"
-                               "       ekrantest --help\n";
-
 const char *const kHelpText =
     "Sends the customer-display tests of the window program from a terminal.\n"
     "\n"
@@ -208,6 +197,160 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
 const QStringList kTextOptions = {QStringLiteral("musteriakrani"), QStringLiteral("toplam"),
                                   QStringLiteral("toplam2")};
 
+// What every command is handed.
+struct Context {
+    const QString &settingsFolder;
+    QTextStream &out;
+    QTextStream &err;
+    const AskOperator &ask;
+};
+
+QString usageText();
+
+int help(const QStringList &rest, const Context &c)
+{
+    if (!rest.isEmpty())
+        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(rest[0])};
+    c.out << usageText() << '\n'
+          << kHelpText << "\nSettings file: " << ayarmodul::ayaryolu(c.settingsFolder) << '\n';
+    return kDone;
+}
+
+int list(const QStringList &rest, const Context &c)
+{
+    expectPositional(parseOptions(rest, {}), 0);
+    for (const display::TestInfo &t : display::kTests)
+        c.out << QString::fromLatin1(t.name).leftJustified(6) << QString::fromUtf8(t.caption)
+              << '\n';
+    return kDone;
+}
+
+int sets(const QStringList &rest, const Context &c)
+{
+    expectPositional(parseOptions(rest, {}), 0);
+    for (const display::CommandSet &set : display::commandSets()) {
+        for (const display::SetTest &t : set.tests) {
+            const QString name = display::qualifiedName({&set, &t});
+            c.out << name.leftJustified(24) << QString::fromUtf8(t.caption) << '\n';
+        }
+    }
+    return kDone;
+}
+
+int show(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, kTextOptions);
+    warnOutsideCodePage(o.texts, c.err);
+    for (const QString &text : testWrites(o))
+        c.out << display::hexOf(text) << '\n';
+    return kDone;
+}
+
+int send(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, kTextOptions);
+    const QStringList writes = testWrites(o);
+    warnOutsideCodePage(o.texts, c.err);
+    display::MSComm comm(display::portsFrom(c.settingsFolder));
+    const display::RunResult r = display::runWrites(writes, comm, c.settingsFolder);
+    if (r.done)
+        return kDone;
+    c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
+    return kFailed;
+}
+
+int scan(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, {QStringLiteral("hiz")});
+    expectPositional(o, 0);
+    if (o.speed && !isNumber(*o.speed))
+        throw UsageError{
+            QStringLiteral("speed \"%1\" is not a number of bits per second").arg(*o.speed)};
+    const QString file = ayarmodul::ayaryolu(c.settingsFolder);
+    QString speed =
+        o.speed.value_or(ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));
+    if (!o.speed && speed.isEmpty()) {
+        speed = QString::fromLatin1(display::kScanDefaultSpeed);
+        c.err << "ekrantest: no speed stored; scanning at " << speed << " baud\n";
+    }
+    display::MSComm comm(display::portsFrom(c.settingsFolder));
+    // A port that is there but would not open is named with its cause, so
+    // the user knows what to do about it.
+    display::ScanWatch watch;
+    watch.probed = [&c](int, const display::ProbeResult &r) {
+        if (r.refused)
+            c.err << "ekrantest: cannot open " << r.cause << '\n';
+    };
+    const QList<int> found = display::scanPorts(comm, speed, watch);
+    for (int n : found)
+        c.out << n << ' ' << display::portDevice(n, file) << '\n';
+    if (!found.isEmpty())
+        return kDone;
+    c.err << "ekrantest: no port among " << display::kScanFirst << " to " << display::kScanLast
+          << " opens at speed \"" << speed << "\"\n";
+    return kFailed;
+}
+
+int findCommand(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, {QStringLiteral("pause")});
+    expectPositional(o, 1);
+    return find(o, c.settingsFolder, c.out, c.err, c.ask);
+}
+
+int ports(const QStringList &rest, const Context &c)
+{
+    expectPositional(parseOptions(rest, {}), 0);
+    for (const display::PortEntry &p : display::portMap(ayarmodul::ayaryolu(c.settingsFolder))) {
+        c.out << p.number << ' ' << p.device;
+        if (!p.description.isEmpty())
+            c.out << " \u2014 " << p.description;
+        if (p.explicitEntry)
+            c.out << " (portlar)";
+        if (!p.refused.isEmpty())
+            c.out << " (" << p.refused << "; never opened)";
+        c.out << '\n';
+    }
+    return kDone;
+}
+
+struct Command {
+    const char16_t *name;
+    // How it is called, after "ekrantest "; a further line is printed as it
+    // stands. Empty for another name of a command listed already.
+    const char *usage;
+    int (*run)(const QStringList &rest, const Context &c);
+};
+
+// clang-format off
+constexpr Command kCommands[] = {
+    {u"list", "list", list},
+    {u"sets", "sets", sets},
+    {u"show", "show TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
+              "                           [--toplam2 TEXT]", show},
+    {u"send", "send TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
+              "                           [--toplam2 TEXT]", send},
+    {u"scan", "scan [--hiz SPEED]", scan},
+    {u"find", "find FORM [--pause SECONDS]", findCommand},
+    {u"ports", "ports", ports},
+    {u"--help", "--help", help},
+    {u"-h", "", help},
+    {u"help", "", help},
+};
+// clang-format on
+
+QString usageText()
+{
+    QString text;
+    for (const Command &command : kCommands) {
+        if (*command.usage != '\0')
+            text += (text.isEmpty() ? QStringLiteral("usage: ekrantest ")
+                                    : QStringLiteral("       ekrantest ")) +
+                    QString::fromLatin1(command.usage) + u'\n';
+    }
+    return text;
+}
+
 } // namespace
 
 int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &out,
@@ -216,105 +359,14 @@ int runCli(const QStringList &args, const QString &settingsFolder, QTextStream &
     try {
         if (args.isEmpty())
             throw UsageError{QStringLiteral("missing command")};
-        const QString command = args[0];
-        const QStringList rest = args.mid(1);
-
-        if (command == u"--help" || command == u"-h" || command == u"help") {
-            if (!rest.isEmpty())
-                throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(rest[0])};
-            out << kUsageText << '\n'
-                << kHelpText << "\nSettings file: " << ayarmodul::ayaryolu(settingsFolder) << '\n';
-            return kDone;
+        const Context context{settingsFolder, out, err, ask};
+        for (const Command &command : kCommands) {
+            if (args[0] == QStringView(command.name))
+                return command.run(args.mid(1), context);
         }
-        if (command == u"list") {
-            expectPositional(parseOptions(rest, {}), 0);
-            for (const display::TestInfo &t : display::kTests)
-                out << QString::fromLatin1(t.name).leftJustified(6) << QString::fromUtf8(t.caption)
-                    << '\n';
-            return kDone;
-        }
-        if (command == u"sets") {
-            expectPositional(parseOptions(rest, {}), 0);
-            for (const display::CommandSet &set : display::commandSets()) {
-                for (const display::SetTest &t : set.tests) {
-                    const QString name = display::qualifiedName({&set, &t});
-                    out << name.leftJustified(24) << QString::fromUtf8(t.caption) << '\n';
-                }
-            }
-            return kDone;
-        }
-        if (command == u"show") {
-            const Options o = parseOptions(rest, kTextOptions);
-            warnOutsideCodePage(o.texts, err);
-            for (const QString &text : testWrites(o))
-                out << display::hexOf(text) << '\n';
-            return kDone;
-        }
-        if (command == u"send") {
-            const Options o = parseOptions(rest, kTextOptions);
-            const QStringList writes = testWrites(o);
-            warnOutsideCodePage(o.texts, err);
-            display::MSComm comm(display::portsFrom(settingsFolder));
-            const display::RunResult r = display::runWrites(writes, comm, settingsFolder);
-            if (r.done)
-                return kDone;
-            err << messages::kTestFailedText << '\n' << r.cause << '\n';
-            return kFailed;
-        }
-        if (command == u"scan") {
-            const Options o = parseOptions(rest, {QStringLiteral("hiz")});
-            expectPositional(o, 0);
-            if (o.speed && !isNumber(*o.speed))
-                throw UsageError{QStringLiteral("speed \"%1\" is not a number of bits per second")
-                                     .arg(*o.speed)};
-            const QString file = ayarmodul::ayaryolu(settingsFolder);
-            QString speed = o.speed.value_or(
-                ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));
-            if (!o.speed && speed.isEmpty()) {
-                speed = QString::fromLatin1(display::kScanDefaultSpeed);
-                err << "ekrantest: no speed stored; scanning at " << speed << " baud\n";
-            }
-            display::MSComm comm(display::portsFrom(settingsFolder));
-            // A port that is there but would not open is named with its
-            // cause, so the user knows what to do about it.
-            display::ScanWatch watch;
-            watch.probed = [&err](int, const display::ProbeResult &r) {
-                if (r.refused)
-                    err << "ekrantest: cannot open " << r.cause << '\n';
-            };
-            const QList<int> found = display::scanPorts(comm, speed, watch);
-            for (int n : found)
-                out << n << ' ' << display::portDevice(n, ayarmodul::ayaryolu(settingsFolder))
-                    << '\n';
-            if (!found.isEmpty())
-                return kDone;
-            err << "ekrantest: no port among " << display::kScanFirst << " to "
-                << display::kScanLast << " opens at speed \"" << speed << "\"\n";
-            return kFailed;
-        }
-        if (command == u"find") {
-            const Options o = parseOptions(rest, {QStringLiteral("pause")});
-            expectPositional(o, 1);
-            return find(o, settingsFolder, out, err, ask);
-        }
-        if (command == u"ports") {
-            expectPositional(parseOptions(rest, {}), 0);
-            for (const display::PortEntry &p :
-                 display::portMap(ayarmodul::ayaryolu(settingsFolder))) {
-                out << p.number << ' ' << p.device;
-                if (!p.description.isEmpty())
-                    out << " \u2014 " << p.description;
-                if (p.explicitEntry)
-                    out << " (portlar)";
-                if (!p.refused.isEmpty())
-                    out << " (" << p.refused << "; never opened)";
-                out << '\n';
-            }
-            return kDone;
-        }
-        throw UsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
+        throw UsageError{QStringLiteral("unknown command \"%1\"").arg(args[0])};
     } catch (const UsageError &e) {
-        err << "ekrantest: " << e.message << '\n' << kUsageText;
+        err << "ekrantest: " << e.message << '\n' << usageText();
         return kUsage;
     }
 }
