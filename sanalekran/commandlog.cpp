@@ -144,3 +144,20 @@ QStringList CommandLog::take(QByteArrayView bytes)
     endRun();
     return names;
 }
+
+QString logLine(const QTime &time, const QByteArray &bytes)
+{
+    QString text;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            text += codepage::decode(QByteArrayView(&c, 1));
+        } else if (const QString name = controlName(u); !name.isEmpty()) {
+            text += u'<' + name + u'>';
+        } else {
+            text += u'·';
+        }
+    }
+    return time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") +
+           QString::fromLatin1(bytes.toHex(' ').toUpper()) + QStringLiteral("  ") + text;
+}

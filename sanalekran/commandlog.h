@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <vector>
 
@@ -14,6 +15,10 @@ QString controlName(unsigned char c);
 
 // One command of a set in words, its bytes first: "US $ 01 02 imleç 1,2".
 QString stepInWords(const DisplayStep &step);
+
+// One line of the log for a burst of bytes: the time it arrived, the bytes in
+// hex, and the bytes as Windows-1254 text with the control bytes named.
+QString logLine(const QTime &time, const QByteArray &bytes);
 
 // Names a set's commands as the bytes arrive, so that a technician can read
 // what a till's own software sends. A run of characters to show is one entry,

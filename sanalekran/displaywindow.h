@@ -8,6 +8,7 @@
 class QComboBox;
 class QListWidget;
 class QStackedWidget;
+class ScreenPlacer;
 
 // The virtual display's window: the display, a switch between the two models
 // and one among the 2×20 display's command sets, and a log of what arrived.
@@ -24,30 +25,22 @@ public:
     void clear();
     // What the chosen model shows, as the headless mode prints it.
     QStringList shown() const;
-    // Puts the window at the right edge of its screen, as narrow as needed to
-    // leave the main window's width free at the left. It is done once the
-    // window is shown and framed, when its whole size is known; placed()
-    // tells when.
+    // Puts the window at the right edge of its screen once it is shown and
+    // framed, leaving the main window's width free; placed() tells when.
     void placeBeside();
-
-    // One line of the log for a burst of bytes (a long one takes several, each
-    // with whole bytes): the time it arrived, the bytes in hex, and the bytes
-    // as Windows-1254 text with the control bytes named.
-    static QString logLine(const QTime &time, const QByteArray &bytes);
 
 signals:
     void placed();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void fitScreen();
-    void moveBeside();
+    QComboBox *makeModelSwitch(const QString &model);
+    QComboBox *makeEmulationSwitch(Emulation emulation);
+    QListWidget *makeLog();
+    void chooseModel(int index);
+    void chooseEmulation(int index);
+    void nameCommands(const QByteArray &bytes);
 
-    bool beside_ = false;
-    bool placed_ = false;
+    ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;
     Led8Model led_;
     Vfd2x20Model vfd_;

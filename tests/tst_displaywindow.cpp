@@ -103,7 +103,7 @@ void TestDisplayWindow::logLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, line);
-    QCOMPARE(DisplayWindow::logLine(QTime(12, 34, 56, 789), bytes), line);
+    QCOMPARE(logLine(QTime(12, 34, 56, 789), bytes), line);
 }
 
 void TestDisplayWindow::clearAndModelSwitch()
