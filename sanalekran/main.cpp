@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,23 +105,112 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Help and wrong usage end the program before anything is opened: the exit
+// code, or nothing to go on.
+std::optional<int> readOptions(int argc, char *argv[], Options &options)
 {
-    display::platform::keepStandardDescriptors();
-    Options options;
-    QString error;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
             QTextStream(stdout) << kUsage;
             return 0;
         }
     }
+    QString error;
     if (!parse(argc, argv, options, error)) {
         QTextStream(stderr) << "sanalekran: " << error << '\n' << kUsage;
         return 2;
     }
+    return std::nullopt;
+}
+
+// Every signal that would end the display by default ends it through its own
+// clean-up: the link goes and the stored port is given back. A closed
+// standard output (the reader of a pipe went away) ends it so too.
+bool endOnSignals(QCoreApplication *app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, &QCoreApplication::quit);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
+        ::sigaction(s, &action, nullptr);
+    return true;
+}
+
+// The pseudo-terminal and its link, said on the standard output.
+bool openLine(VirtualLine &line, const QString &link, QTextStream &out, QTextStream &err)
+{
+    if (ayarmodul::settingsFolder().isEmpty()) {
+        err << "sanalekran: cannot tell the folder of the settings file; stopped\n";
+        return false;
+    }
+    if (!line.isValid()) {
+        err << "sanalekran: no pseudo-terminal: " << line.error() << '\n';
+        return false;
+    }
+    if (!line.makeLink(link.isEmpty() ? defaultLink() : link)) {
+        err << "sanalekran: " << line.error() << '\n';
+        return false;
+    }
+    out << "sanalekran: " << line.device() << " <- " << line.link() << '\n';
+    out.flush();
+    QObject::connect(&line, &VirtualLine::released, [&err] {
+        err << "sanalekran: a sender ended without closing the line; released it\n";
+        err.flush();
+    });
+    return true;
+}
+
+StoreResult configure(const VirtualLine &line, QTextStream &out, QTextStream &err)
+{
+    const StoreResult r = storeAsPortIfNone(ayarmodul::ayaryolu(), line.link());
+    (r.outcome == StoreResult::Failed ? err : out) << "sanalekran: " << r.message << '\n';
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// Without a window, what the display shows is printed after each change.
+void printChanges(VirtualLine &line, DisplayModel *model, QTextStream &out)
+{
+    QObject::connect(&line, &VirtualLine::received, [model, &out](const QByteArray &bytes) {
+        if (!model->feed(bytes))
+            return;
+        for (const QString &l : model->state())
+            out << l << '\n';
+        out.flush();
+    });
+}
+
+std::unique_ptr<DisplayWindow> showWindow(VirtualLine &line, const Options &options,
+                                          QTextStream &out)
+{
+    auto window = std::make_unique<DisplayWindow>(options.model, options.emulation, line.device(),
+                                                  line.link());
+    QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
+    if (options.beside) {
+        // At the right edge of the screen, clear of the main window, which
+        // opens at the left; the run command starts it once this is said.
+        window->placeBeside();
+        QObject::connect(window.get(), &DisplayWindow::placed, [&out] {
+            out << "sanalekran: window placed at the right edge\n";
+            out.flush();
+        });
+    }
+    window->show();
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    display::platform::keepStandardDescriptors();
+    Options options;
+    if (const std::optional<int> code = readOptions(argc, argv, options))
+        return *code;
 
     std::unique_ptr<QCoreApplication> app;
     if (options.headless)
@@ -129,74 +219,21 @@ int main(int argc, char *argv[])
         app = app::startWindowProgram(argc, argv, app::kSanalEkran);
     QTextStream out(stdout);
     QTextStream err(stderr);
-
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    if (!endOnSignals(app.get()))
         return 1;
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(),
-                     &QCoreApplication::quit);
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    // Every signal that would end the display by default ends it through its
-    // own clean-up: the link goes and the stored port is given back. A
-    // closed standard output (the reader of a pipe went away) ends it so too.
-    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
-        ::sigaction(s, &action, nullptr);
 
-    if (ayarmodul::settingsFolder().isEmpty()) {
-        err << "sanalekran: cannot tell the folder of the settings file; stopped\n";
-        return 1;
-    }
     VirtualLine line;
-    if (!line.isValid()) {
-        err << "sanalekran: no pseudo-terminal: " << line.error() << '\n';
+    if (!openLine(line, options.link, out, err))
         return 1;
-    }
-    const QString linkPath = options.link.isEmpty() ? defaultLink() : options.link;
-    if (!line.makeLink(linkPath)) {
-        err << "sanalekran: " << line.error() << '\n';
-        return 1;
-    }
-    out << "sanalekran: " << line.device() << " <- " << line.link() << '\n';
-    QObject::connect(&line, &VirtualLine::released, [&err] {
-        err << "sanalekran: a sender ended without closing the line; released it\n";
-        err.flush();
-    });
-    out.flush();
-    StoreResult stored{StoreResult::Kept, {}};
-    if (options.configure) {
-        const StoreResult r = storeAsPortIfNone(ayarmodul::ayaryolu(), line.link());
-        stored = r;
-        (r.outcome == StoreResult::Failed ? err : out) << "sanalekran: " << r.message << '\n';
-        out.flush();
-        err.flush();
-    }
+    const StoreResult stored =
+        options.configure ? configure(line, out, err) : StoreResult{StoreResult::Kept, {}};
 
     std::unique_ptr<DisplayModel> model = makeModel(options.model, options.emulation);
     std::unique_ptr<DisplayWindow> window;
-    if (options.headless) {
-        QObject::connect(&line, &VirtualLine::received, [&](const QByteArray &bytes) {
-            if (!model->feed(bytes))
-                return;
-            for (const QString &l : model->state())
-                out << l << '\n';
-            out.flush();
-        });
-    } else {
-        window = std::make_unique<DisplayWindow>(options.model, options.emulation, line.device(),
-                                                 line.link());
-        QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
-        if (options.beside) {
-            // At the right edge of the screen, clear of the main window, which
-            // opens at the left; the run command starts it once this is said.
-            window->placeBeside();
-            QObject::connect(window.get(), &DisplayWindow::placed, [&out] {
-                out << "sanalekran: window placed at the right edge\n";
-                out.flush();
-            });
-        }
-        window->show();
-    }
+    if (options.headless)
+        printChanges(line, model.get(), out);
+    else
+        window = showWindow(line, options, out);
     const int code = app->exec();
     if (const QString said = takeBackPort(ayarmodul::ayaryolu(), line.link(), stored);
         !said.isEmpty())
