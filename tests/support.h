@@ -11,6 +11,7 @@
 #include "display/portmap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,8 +105,10 @@ public:
         if (releaseFd_ >= 0)
             ::close(releaseFd_);
         releaseFd_ = -1;
-        if (pid_ > 0)
+        if (pid_ > 0) {
             ::waitpid(pid_, nullptr, 0);
+            removeLocksOf(pid_);
+        }
         pid_ = -1;
     }
     void kill()
@@ -116,6 +119,22 @@ public:
     }
 
 private:
+    // A child that ends without closing (killed, or leaving Qt's port open at
+    // _exit) leaves its lock files: the parent takes them away, so that no
+    // later open of a reused terminal number meets them.
+    static void removeLocksOf(pid_t pid)
+    {
+        for (const QString &name : lockFiles()) {
+            QFile lock(QStringLiteral("/run/lock/") + name);
+            if (!lock.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray first = lock.read(64).simplified().split(' ').value(0);
+            lock.close();
+            if (first.toLongLong() == pid)
+                lock.remove();
+        }
+    }
+
     pid_t pid_ = -1;
     int releaseFd_ = -1;
     bool holding_ = false;
