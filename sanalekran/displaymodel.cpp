@@ -236,30 +236,34 @@ bool Vfd2x20Model::feed(QByteArrayView bytes)
     return state() != before;
 }
 
+// A byte outside any command: a control byte acts, a printable one is shown.
+void Vfd2x20Model::feedMixedIdle(char c, QChar decoded)
+{
+    if (c == ESC)
+        parse_ = Parse::Esc;
+    else if (c == US)
+        parse_ = Parse::Us;
+    else if (c == CR)
+        column_ = 0;
+    else if (c == LF)
+        row_ = 1 - row_;
+    else if (c == BS)
+        back();
+    else if (c == HT)
+        forward();
+    else if (c == HOM)
+        row_ = column_ = 0;
+    else if (c == CLR)
+        clear();
+    else if (decoded.isPrint())
+        put(decoded);
+}
+
 void Vfd2x20Model::feedMixed(char c)
 {
     const QChar decoded = codepage::decode(QByteArrayView(&c, 1)).front();
     switch (parse_) {
-    case Parse::Idle:
-        if (c == ESC)
-            parse_ = Parse::Esc;
-        else if (c == US)
-            parse_ = Parse::Us;
-        else if (c == CR)
-            column_ = 0;
-        else if (c == LF)
-            row_ = 1 - row_;
-        else if (c == BS)
-            back();
-        else if (c == HT)
-            forward();
-        else if (c == HOM)
-            row_ = column_ = 0;
-        else if (c == CLR)
-            clear();
-        else if (decoded.isPrint())
-            put(decoded);
-        break;
+    case Parse::Idle: feedMixedIdle(c, decoded); break;
     case Parse::Esc:
         parse_ = Parse::Idle;
         if (c == 'Q')

@@ -74,6 +74,7 @@ private:
     void forward();
     void back();
     void feedMixed(char c);
+    void feedMixedIdle(char c, QChar decoded);
     void apply(const DisplayStep &step);
     QString lineText(const QByteArray &bytes) const;
 

@@ -36,6 +36,51 @@ void setBackground(QWidget *w, QRgb c)
     w->setAutoFillBackground(true);
 }
 
+QWidget *makeTextBox(const Control &c, const QString &text, QWidget *parent)
+{
+    auto *box = new QLineEdit(text, parent);
+    box->setAlignment(c.align | Qt::AlignVCenter);
+    if (c.background)
+        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; border: 1px "
+                                          "solid gray; padding: 0px 1px; }")
+                               .arg(rgb(c.background)));
+    return box;
+}
+
+// Read-only text over several lines, wrapped anywhere.
+QWidget *makeMemo(const Control &c, const QString &text, QWidget *parent)
+{
+    auto *memo = new QPlainTextEdit(text, parent);
+    memo->setReadOnly(true);
+    memo->setWordWrapMode(QTextOption::WrapAnywhere);
+    if (c.background)
+        memo->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(rgb(c.background)));
+    return memo;
+}
+
+QWidget *makeList(QWidget *parent)
+{
+    auto *list = new QComboBox(parent);
+    list->setEditable(false);
+    // A list of about twelve rows with a scroll bar, not one as tall as the
+    // screen, as some styles draw it.
+    list->setMaxVisibleItems(12);
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    return list;
+}
+
+// Empty until an operation runs; its text says what is being done.
+QWidget *makeProgress(const QString &text, QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    bar->setFormat(text);
+    bar->setAlignment(Qt::AlignCenter);
+    return bar;
+}
+
 QWidget *create(const Control &c, QWidget *parent)
 {
     const QString text = QString::fromUtf8(c.text);
@@ -54,25 +99,8 @@ QWidget *create(const Control &c, QWidget *parent)
             setBackground(label, c.background);
         return label;
     }
-    case Kind::TextBox: {
-        auto *box = new QLineEdit(text, parent);
-        box->setAlignment(c.align | Qt::AlignVCenter);
-        if (c.background)
-            box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; border: 1px "
-                                              "solid gray; padding: 0px 1px; }")
-                                   .arg(rgb(c.background)));
-        return box;
-    }
-    case Kind::Memo: {
-        // Read-only text over several lines, wrapped anywhere.
-        auto *memo = new QPlainTextEdit(text, parent);
-        memo->setReadOnly(true);
-        memo->setWordWrapMode(QTextOption::WrapAnywhere);
-        if (c.background)
-            memo->setStyleSheet(
-                QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(rgb(c.background)));
-        return memo;
-    }
+    case Kind::TextBox: return makeTextBox(c, text, parent);
+    case Kind::Memo: return makeMemo(c, text, parent);
     case Kind::Button: {
         auto *button = new CaptionButton(text, parent);
         button->setAutoDefault(false);
@@ -80,24 +108,8 @@ QWidget *create(const Control &c, QWidget *parent)
             button->setStyleSheet(buttonStyle(c.background));
         return button;
     }
-    case Kind::List: {
-        auto *list = new QComboBox(parent);
-        list->setEditable(false);
-        // A list of about twelve rows with a scroll bar, not one as tall as
-        // the screen, as some styles draw it.
-        list->setMaxVisibleItems(12);
-        list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-        return list;
-    }
-    case Kind::Progress: {
-        // Empty until an operation runs; its text says what is being done.
-        auto *bar = new QProgressBar(parent);
-        bar->setRange(0, 1);
-        bar->setValue(0);
-        bar->setFormat(text);
-        bar->setAlignment(Qt::AlignCenter);
-        return bar;
-    }
+    case Kind::List: return makeList(parent);
+    case Kind::Progress: return makeProgress(text, parent);
     }
     return nullptr;
 }
