@@ -80,16 +80,11 @@ void print(QTextStream &out, const char *name, double value, int decimals = 1)
     out.flush();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// A settings folder where port 1 and port 7 are the two lines and the other
+// numbers point at nothing.
+void mapPorts(const QString &file, const PseudoTerminal &line, const PseudoTerminal &second,
+              const QString &folder)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString file = ayarmodul::ayaryolu(dir.path());
-    PseudoTerminal line;
-    PseudoTerminal second;
     ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("1"),
                        file);
     ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QString::number(kSpeed),
@@ -97,19 +92,22 @@ int main(int argc, char *argv[])
     for (int n = 1; n <= 10; ++n) {
         const QString device = n == 1   ? line.slavePath()
                                : n == 7 ? second.slavePath()
-                                        : dir.path() + QStringLiteral("/absent%1").arg(n);
+                                        : folder + QStringLiteral("/absent%1").arg(n);
         ayarmodul::ayaryaz(QStringLiteral("portlar"), QStringLiteral("com%1").arg(n), device, file);
     }
+}
 
-    out << "cores: " << std::thread::hardware_concurrency() << '\n';
-    display::MSComm comm(display::portsFrom(dir.path()));
+// A test run against a bare open-write-drain-close of the same bytes, and
+// both against the bytes' time on the wire.
+void timeRuns(QTextStream &out, display::MSComm &comm, PseudoTerminal &line, const QString &folder)
+{
     const QByteArray device = QFile::encodeName(line.slavePath());
     for (int test : {4, 6}) {
         const QByteArray bytes = message(test);
         const double run = medianMicros(
             kRuns,
             [&] {
-                if (!display::runTest(test, display::SampleTexts{}, comm, dir.path()).done)
+                if (!display::runTest(test, display::SampleTexts{}, comm, folder).done)
                     qFatal("run failed");
             },
             &line);
@@ -126,7 +124,10 @@ int main(int argc, char *argv[])
         print(out, ("raw_us" + suffix).constData(), raw);
         print(out, ("run_vs_wire" + suffix).constData(), run / wireMicros, 4);
     }
+}
 
+void timeScans(QTextStream &out, display::MSComm &comm, const QString &file)
+{
     const double scan = medianMicros(kScans, [&] {
         if (display::scanPorts(comm, QString::number(kSpeed)).size() != 2)
             qFatal("scan did not find the two ports");
@@ -143,8 +144,11 @@ int main(int argc, char *argv[])
     });
     print(out, "scan_us", scan);
     print(out, "scan_raw_us", scanRaw);
+}
 
-    // The window program's start: process start to main window shown.
+// The window program's start: process start to main window shown.
+void timeStarts(QTextStream &out, const QString &folder)
+{
     const QString startup =
         QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup");
     std::vector<double> starts;
@@ -156,7 +160,7 @@ int main(int argc, char *argv[])
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(startup, {dir.path()});
+        p.start(startup, {folder});
         if (!p.waitForReadyRead(10000))
             qFatal("start-up helper did not answer");
         starts.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -165,9 +169,12 @@ int main(int argc, char *argv[])
     }
     print(out, "start_ms", median(starts));
     print(out, "rss_mb", rss);
+}
 
-    // The windows' answer while slow line operations run, from a program of
-    // its own (it needs the windows).
+// The windows' answer while slow line operations run, from a program of its
+// own (it needs the windows).
+void timeStalls(QTextStream &out)
+{
     QProcess stall;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -178,5 +185,25 @@ int main(int argc, char *argv[])
         qFatal("ui stall helper failed");
     out << stall.readAllStandardOutput();
     out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString file = ayarmodul::ayaryolu(dir.path());
+    PseudoTerminal line;
+    PseudoTerminal second;
+    mapPorts(file, line, second, dir.path());
+
+    out << "cores: " << std::thread::hardware_concurrency() << '\n';
+    display::MSComm comm(display::portsFrom(dir.path()));
+    timeRuns(out, comm, line, dir.path());
+    timeScans(out, comm, file);
+    timeStarts(out, dir.path());
+    timeStalls(out);
     return 0;
 }

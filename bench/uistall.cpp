@@ -111,6 +111,50 @@ QPushButton *button(QWidget *w, const char *name)
     return b;
 }
 
+// Test 6, 74 bytes, at 300 baud: the drain takes their wire time.
+void slowTest(const QString &folder, LineHooks &hooks, PseudoTerminal &line)
+{
+    hooks.drain = [](qint64 bytes, qint32 speed) { sleepMs(bytes * 10 * 1000 / speed); };
+    screens::Anamenu w(folder);
+    showAndSettle(&w);
+    report("test6_300", [&] {
+        const Stall s = measure([&] { button(&w, "musteriekrani7")->click(); });
+        line.readAll(0);
+        return s;
+    });
+    hooks.drain = {};
+}
+
+// A find try over ports 1 to 3: port 1 stalls (its output stopped), a second
+// passes, port 2 takes the try.
+void stalledFind(const QString &folder, PseudoTerminal (&lines)[3])
+{
+    screens::KomutSetleri w(
+        folder, [] { return display::SampleTexts{}; }, [] {});
+    showAndSettle(&w);
+    lines[0].stopOutput(true);
+    report("find_stall", [&] {
+        const Stall s = measure([&] { button(&w, "Command1")->click(); });
+        button(&w, "Command4")->click(); // DURDUR: ends the search between tries
+        lines[1].readAll(0);
+        return s;
+    });
+    lines[0].stopOutput(false);
+}
+
+// A scan at 9600 baud where ports 2 and 3 take two seconds to open.
+void slowScan(const QString &folder, LineHooks &hooks, PseudoTerminal (&lines)[3])
+{
+    hooks.open = [&lines](const QString &device) {
+        if (device == lines[1].slavePath() || device == lines[2].slavePath())
+            sleepMs(2000);
+    };
+    screens::MusteriEkranAyar w(folder);
+    showAndSettle(&w);
+    report("scan_slow_open", [&] { return measure([&] { button(&w, "Command2")->click(); }); });
+    hooks.open = {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -130,48 +174,10 @@ int main(int argc, char *argv[])
 
     LineHooks hooks;
     HookedLines hooked(hooks);
-
-    // (a) Test 6, 74 bytes, at 300 baud: the drain takes their wire time.
     set(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("300"));
-    hooks.drain = [](qint64 bytes, qint32 speed) { sleepMs(bytes * 10 * 1000 / speed); };
-    {
-        screens::Anamenu w(dir.path());
-        showAndSettle(&w);
-        report("test6_300", [&] {
-            const Stall s = measure([&] { button(&w, "musteriekrani7")->click(); });
-            lines[0].readAll(0);
-            return s;
-        });
-    }
-    hooks.drain = {};
-
-    // (b) A find try over ports 1 to 3: port 1 stalls (its output stopped), a
-    // second passes, port 2 takes the try.
-    {
-        screens::KomutSetleri w(
-            dir.path(), [] { return display::SampleTexts{}; }, [] {});
-        showAndSettle(&w);
-        lines[0].stopOutput(true);
-        report("find_stall", [&] {
-            const Stall s = measure([&] { button(&w, "Command1")->click(); });
-            button(&w, "Command4")->click(); // DURDUR: ends the search between tries
-            lines[1].readAll(0);
-            return s;
-        });
-        lines[0].stopOutput(false);
-    }
-
-    // (c) A scan at 9600 baud where ports 2 and 3 take two seconds to open.
+    slowTest(dir.path(), hooks, lines[0]);
+    stalledFind(dir.path(), lines);
     set(QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("9600"));
-    hooks.open = [&lines](const QString &device) {
-        if (device == lines[1].slavePath() || device == lines[2].slavePath())
-            sleepMs(2000);
-    };
-    {
-        screens::MusteriEkranAyar w(dir.path());
-        showAndSettle(&w);
-        report("scan_slow_open", [&] { return measure([&] { button(&w, "Command2")->click(); }); });
-    }
-    hooks.open = {};
+    slowScan(dir.path(), hooks, lines);
     return 0;
 }

@@ -29,25 +29,16 @@ function(musteriekrani_program target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MUSTERIEKRANI_BIN_DIR})
 endfunction()
 
-# A library hands out its own header folders and no others: each gets an
-# include root holding links to just those folders, so a file that includes
-# a header of a layer it does not link fails to compile.
+# A library hands out its own headers and no others: each gets an include
+# root holding links to just those folders or files (a folder that also holds
+# a program's or a window's headers names its own one by one), so a file that
+# includes a header of a layer it does not link fails to compile.
 function(musteriekrani_headers target)
     set(root ${CMAKE_BINARY_DIR}/include/${target})
     file(MAKE_DIRECTORY ${root})
-    foreach(folder IN LISTS ARGN)
-        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    foreach(path IN LISTS ARGN)
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
     endforeach()
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# The same for a folder that holds a library's own headers beside others that
-# are not its to give (a program's, a window's): only the named files are handed out.
-function(musteriekrani_header_files target)
-    set(root ${CMAKE_BINARY_DIR}/include/${target})
-    file(MAKE_DIRECTORY ${root})
-    foreach(header IN LISTS ARGN)
-        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${header} SYMBOLIC)
-    endforeach()
-    target_include_directories(${target} PUBLIC ${root})
-endfunction()
