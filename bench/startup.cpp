@@ -12,7 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    screens::yaziTipleriniYukle();
+    screens::loadFonts();
     screens::Anamenu anamenu(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     anamenu.show();
     while (!anamenu.windowHandle() || !anamenu.windowHandle()->isExposed())

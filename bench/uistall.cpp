@@ -160,7 +160,7 @@ void slowScan(const QString &folder, LineHooks &hooks, PseudoTerminal (&lines)[3
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    screens::yaziTipleriniYukle();
+    screens::loadFonts();
     QTemporaryDir dir;
     const QString file = ayarmodul::ayaryolu(dir.path());
     const auto set = [&file](const QString &section, const QString &key, const QString &value) {

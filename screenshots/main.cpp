@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    screens::yaziTipleriniYukle();
+    screens::loadFonts();
 
     // An empty settings folder, so the settings screen shows nothing stored.
     QTemporaryDir settings;

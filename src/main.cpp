@@ -6,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     const auto app = app::startWindowProgram(argc, argv, app::kMusteriEkrani);
-    screens::yaziTipleriniYukle();
+    screens::loadFonts();
     screens::Anamenu anamenu(ayarmodul::settingsFolder());
     anamenu.show();
     return app->exec();

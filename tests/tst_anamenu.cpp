@@ -82,7 +82,7 @@ private:
 
 void TestAnamenu::initTestCase()
 {
-    screens::yaziTipleriniYukle();
+    screens::loadFonts();
 }
 
 void TestAnamenu::cleanup()

@@ -76,7 +76,7 @@ bool waitUntilIdle()
 class TestBackground : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { screens::yaziTipleriniYukle(); }
+    void initTestCase() { screens::loadFonts(); }
     void testRun();
     void scan();
     void findTry();

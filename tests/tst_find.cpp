@@ -70,7 +70,7 @@ struct Till {
 class TestFind : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { screens::yaziTipleriniYukle(); }
+    void initTestCase() { screens::loadFonts(); }
     void skipsAsTheOperatorReadsThem_data();
     void skipsAsTheOperatorReadsThem();
     void commandLine();

@@ -46,7 +46,7 @@ private slots:
 
 void TestMusteriEkranAyar::initTestCase()
 {
-    screens::yaziTipleriniYukle();
+    screens::loadFonts();
 }
 
 void TestMusteriEkranAyar::load_data()

@@ -29,7 +29,7 @@ void typeQuickly(const char *keysym)
 class TestRealKeys : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { screens::yaziTipleriniYukle(); }
+    void initTestCase() { screens::loadFonts(); }
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
 };

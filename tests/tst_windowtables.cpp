@@ -59,7 +59,7 @@ QString captionOf(QWidget *c)
 class TestWindowTables : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { screens::yaziTipleriniYukle(); }
+    void initTestCase() { screens::loadFonts(); }
     void anamenuGeometry_data();
     void anamenuGeometry();
     void anamenuLooks();

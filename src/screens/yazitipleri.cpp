@@ -5,7 +5,7 @@
 
 namespace screens {
 
-void yaziTipleriniYukle()
+void loadFonts()
 {
     // The windows' default font, "MS Sans Serif", drawn with the face the
     // system itself draws it with.

@@ -6,7 +6,7 @@ namespace screens {
 
 // Registers metric-compatible stand-ins for the named fonts the system may
 // lack ("Tahoma", "MS Sans Serif"), and sets the windows' default font.
-void yaziTipleriniYukle();
+void loadFonts();
 
 // The faces the windows' default font ("MS Sans Serif") is drawn with, first
 // choice first, with this system's stand-ins registered.
