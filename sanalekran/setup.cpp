@@ -10,6 +10,12 @@
 
 #include <set>
 
+namespace {
+
+const QString kStoredSpeed = QStringLiteral("9600");
+
+} // namespace
+
 QString takeBackPort(const QString &settingsFile, const QString &link, const StoreResult &stored)
 {
     using ayarmodul::ayaroku;
@@ -54,7 +60,6 @@ QString defaultLink()
 StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
 {
     using ayarmodul::ayaroku;
-    using ayarmodul::ayaryaz;
     using ayarmodul::kLineSection;
     const QString stored = ayaroku(kLineSection, ayarmodul::kPortKey, settingsFile);
     if (!stored.isEmpty())
@@ -87,10 +92,13 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
     for (int n = 1; n <= ayarmodul::kHighestPort; ++n) {
         if (used.contains(n))
             continue;
-        const bool ok =
-            ayaryaz(ayarmodul::kPortsSection, QStringLiteral("com%1").arg(n), link, settingsFile) &&
-            ayaryaz(kLineSection, ayarmodul::kPortKey, QString::number(n), settingsFile) &&
-            ayaryaz(kLineSection, ayarmodul::kSpeedKey, QStringLiteral("9600"), settingsFile);
+        // One store: a file with the entry but no port, or the port but no
+        // speed, would be a set-up nobody chose.
+        const bool ok = ayarmodul::storeValues(
+            {{ayarmodul::kPortsSection, QStringLiteral("com%1").arg(n), link},
+             {kLineSection, ayarmodul::kPortKey, QString::number(n)},
+             {kLineSection, ayarmodul::kSpeedKey, kStoredSpeed}},
+            settingsFile);
         if (!ok)
             return {StoreResult::Failed,
                     QStringLiteral("could not store the port in %1").arg(settingsFile)};

@@ -54,6 +54,8 @@ private slots:
     void saveAgainReplaces();
     void sectionWithoutSpeed();
     void missingFolder();
+    void groupStore_data();
+    void groupStore();
     void listsKeys();
     void settingsPathBesideProgram();
 
@@ -315,6 +317,55 @@ void TestProfile::missingFolder()
     QVERIFY(
         !ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("3"), file));
     QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file), QString());
+}
+
+// Several values in one replacement of the file: all of them or, when one is
+// refused, none; a key taken away leaves no empty line or section behind.
+void TestProfile::groupStore_data()
+{
+    using V = ayarmodul::Value;
+    QTest::addColumn<QByteArray>("before"); // "-": no file
+    QTest::addColumn<QList<V>>("values");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QByteArray>("after"); // "<missing>": no file
+    QTest::newRow("port and speed together")
+        << QByteArray("; top\r\n[ayar]\r\nteraziport=3\r\nterazihiz=9600\r\n")
+        << QList<V>{{"ayar", "teraziport", "5"}, {"ayar", "terazihiz", "19200"}} << true
+        << QByteArray("; top\r\n[ayar]\r\nteraziport=5\r\nterazihiz=19200\r\n");
+    QTest::newRow("entry, port and speed into no file")
+        << QByteArray("-")
+        << QList<V>{{"portlar", "com2", "/dev/x"},
+                    {"ayar", "teraziport", "2"},
+                    {"ayar", "terazihiz", "9600"}}
+        << true
+        << QByteArray("[portlar]\r\ncom2=/dev/x\r\n[ayar]\r\nteraziport=2\r\nterazihiz=9600\r\n");
+    QTest::newRow("a key taken away, the rest byte for byte")
+        << QByteArray("; top\r\n[ayar]\nk=1\nteraziport=2\n[y]\r\nb=2\r\n")
+        << QList<V>{{"ayar", "teraziport", std::nullopt}} << true
+        << QByteArray("; top\r\n[ayar]\nk=1\n[y]\r\nb=2\r\n");
+    QTest::newRow("a section that held that key alone goes with it")
+        << QByteArray("[ayar]\r\nk=1\r\n[portlar]\r\ncom2=/dev/x\r\n[y]\r\nb=2\r\n")
+        << QList<V>{{"portlar", "com2", std::nullopt}} << true
+        << QByteArray("[ayar]\r\nk=1\r\n[y]\r\nb=2\r\n");
+    QTest::newRow("a key that is not there: nothing changes")
+        << QByteArray("[ayar]\r\nk=1\r\n") << QList<V>{{"ayar", "j", std::nullopt}} << true
+        << QByteArray("[ayar]\r\nk=1\r\n");
+    QTest::newRow("one value refused: none is stored")
+        << QByteArray("[ayar]\r\nteraziport=3\r\n")
+        << QList<V>{{"ayar", "teraziport", "5"}, {"ayar", "terazihiz", "96\n[x]"}} << false
+        << QByteArray("[ayar]\r\nteraziport=3\r\n");
+}
+
+void TestProfile::groupStore()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QList<ayarmodul::Value>, values);
+    QFETCH(bool, stored);
+    QFETCH(QByteArray, after);
+    if (before != "-")
+        writeBytes(file_, before);
+    QCOMPARE(ayarmodul::storeValues(values, file_), stored);
+    QCOMPARE(readBytes(file_), after);
 }
 
 void TestProfile::listsKeys()

@@ -29,9 +29,10 @@ std::optional<int> parsePortText(const QString &text)
 
 bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed)
 {
-    const QString file = ayarmodul::ayaryolu(settingsFolder);
-    return ayarmodul::ayaryaz(ayarmodul::kLineSection, ayarmodul::kPortKey, port, file) &&
-           ayarmodul::ayaryaz(ayarmodul::kLineSection, ayarmodul::kSpeedKey, speed, file);
+    // Together: a port without its speed is a pair nobody chose.
+    return ayarmodul::storeValues({{ayarmodul::kLineSection, ayarmodul::kPortKey, port},
+                                   {ayarmodul::kLineSection, ayarmodul::kSpeedKey, speed}},
+                                  ayarmodul::ayaryolu(settingsFolder));
 }
 
 void sendSession(MSComm &comm, int port, const QString &speed, const QStringList &writes)

@@ -52,20 +52,39 @@ QString ayaroku(const QString &bolum, const QString &anahtar, const QString &dos
     return codepage::decode(QByteArrayView(tampon.data(), n));
 }
 
+namespace {
+
+// An installed copy's per-user folder comes with the first save, private to
+// its user; any other folder must be there already.
+bool folderReady(const QString &dosya)
+{
+    if (!installed() || QFileInfo(dosya).absolutePath() != settingsFolder() ||
+        QFileInfo::exists(settingsFolder()))
+        return true;
+    if (!QDir().mkpath(settingsFolder()))
+        return false;
+    QFile::setPermissions(settingsFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+} // namespace
+
 bool ayaryaz(const QString &bolum, const QString &anahtar, const QString &deger,
              const QString &dosya)
 {
-    // An installed copy's per-user folder comes with the first save, private
-    // to its user; any other folder must be there already.
-    if (installed() && QFileInfo(dosya).absolutePath() == settingsFolder() &&
-        !QFileInfo::exists(settingsFolder())) {
-        if (!QDir().mkpath(settingsFolder()))
-            return false;
-        QFile::setPermissions(settingsFolder(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return profile::writeString(codepage::encode(bolum), codepage::encode(anahtar),
+    return folderReady(dosya) &&
+           profile::writeString(codepage::encode(bolum), codepage::encode(anahtar),
                                 codepage::encode(deger), dosya);
+}
+
+bool storeValues(const QList<Value> &values, const QString &dosya)
+{
+    std::vector<profile::Change> changes;
+    for (const Value &v : values) {
+        changes.push_back({codepage::encode(v.section), codepage::encode(v.key),
+                           v.value ? std::optional(codepage::encode(*v.value)) : std::nullopt});
+    }
+    return folderReady(dosya) && profile::writeStrings(changes, dosya);
 }
 
 } // namespace ayarmodul

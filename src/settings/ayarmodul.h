@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // The settings module: single named values in the settings file beside the
 // program. Nothing is cached; every call goes to the file.
@@ -42,5 +45,16 @@ QString ayaroku(const QString &bolum, const QString &anahtar, const QString &dos
 // Whether the value reached the file. A failed write leaves the old file as it was.
 bool ayaryaz(const QString &bolum, const QString &anahtar, const QString &deger,
              const QString &dosya);
+
+// One value of a group store; no value takes the key away.
+struct Value {
+    QString section;
+    QString key;
+    std::optional<QString> value;
+};
+
+// Stores the values together, in one replacement of the file: it never holds
+// some of them without the others. Whether all reached the file.
+bool storeValues(const QList<Value> &values, const QString &dosya);
 
 } // namespace ayarmodul

@@ -277,6 +277,24 @@ std::optional<QByteArray> withStringIn(QByteArrayView old, Codec codec, QByteArr
     return data;
 }
 
+// The data without the first matching key's line; a section that held that
+// line alone goes with it, as it was made for that key.
+QByteArray withoutKeyIn(QByteArray data, Codec codec, QByteArrayView ansiSection,
+                        QByteArrayView ansiKey)
+{
+    const std::vector<Line> lines = parse(data);
+    const auto range = findSection(lines, toFile(ansiSection, codec), codec);
+    if (!range)
+        return data;
+    const auto index = findKey(lines, *range, toFile(ansiKey, codec), codec);
+    if (!index)
+        return data;
+    const bool alone = range->last - range->first == 1;
+    const Line &from = lines[alone ? range->header : *index];
+    data.remove(from.begin, lines[*index].next - from.begin);
+    return data;
+}
+
 } // namespace
 
 int getStringFrom(QByteArrayView data, QByteArrayView section, QByteArrayView key,
@@ -308,6 +326,26 @@ bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView valu
         return false;
     const std::optional<QByteArray> data = withStringIn(old.data, old.codec, section, key, value);
     return data && replaceSettingsFile(file, store(*data, old.codec));
+}
+
+bool writeStrings(const std::vector<Change> &changes, const QString &file)
+{
+    const Text old = load(file);
+    if (old.state != FileState::Ok && old.state != FileState::Missing)
+        return false;
+    QByteArray data = old.data;
+    for (const Change &change : changes) {
+        if (!change.value) {
+            data = withoutKeyIn(data, old.codec, change.section, change.key);
+            continue;
+        }
+        const std::optional<QByteArray> next =
+            withStringIn(data, old.codec, change.section, change.key, *change.value);
+        if (!next)
+            return false;
+        data = *next;
+    }
+    return replaceSettingsFile(file, store(data, old.codec));
 }
 
 QList<Entry> entries(QByteArrayView section, const QString &file)

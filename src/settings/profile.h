@@ -7,6 +7,7 @@
 #include "settingsfile.h"
 
 #include <optional>
+#include <vector>
 
 // INI access with the contract of the Windows profile routines, so a file
 // edited by hand reads the same on every system. Texts are bytes in the
@@ -29,6 +30,19 @@ int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallbac
 // refused.
 bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
                  const QString &file);
+
+// One change of a group store: a value for section/key, or none to take the
+// key away (and its section, when that held nothing else).
+struct Change {
+    QByteArray section;
+    QByteArray key;
+    std::optional<QByteArray> value;
+};
+
+// Makes every change, in order, and replaces the file once: a reader, or a
+// crash, sees the file as it was or with all of them. Nothing is written
+// when any change is refused.
+bool writeStrings(const std::vector<Change> &changes, const QString &file);
 
 // The same two operations on a file's bytes in memory: what getString reads
 // from them, and the bytes writeString would store (nothing when refused).
