@@ -3,23 +3,43 @@
 #include "display/portmap.h"
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
+#include "settings/profile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+#include <optional>
 #include <set>
 
 namespace {
 
 const QString kStoredSpeed = QStringLiteral("9600");
 
+// What the file held under section/key before the display stored its port:
+// nothing when the key was not there at all.
+std::optional<QString> valueBefore(const StoreResult &stored, const QString &section,
+                                   const QString &key)
+{
+    const QByteArray s = codepage::encode(section);
+    const QByteArray k = codepage::encode(key);
+    std::array<char, ayarmodul::kReadBuffer> buffer{};
+    // A marker no value can hold tells a missing key from an empty one.
+    const QByteArray missing("\n");
+    const int n = ayarmodul::profile::getStringFrom(stored.before.data, s, k, missing,
+                                                    buffer.data(), int(buffer.size()));
+    const QByteArrayView found(buffer.data(), n);
+    if (found == missing)
+        return std::nullopt;
+    return codepage::decode(found);
+}
+
 } // namespace
 
 QString takeBackPort(const QString &settingsFile, const QString &link, const StoreResult &stored)
 {
     using ayarmodul::ayaroku;
-    using ayarmodul::ayaryaz;
     if (stored.outcome != StoreResult::Stored)
         return {};
     const ayarmodul::FileRead now = ayarmodul::readSettingsFile(settingsFile);
@@ -36,13 +56,21 @@ QString takeBackPort(const QString &settingsFile, const QString &link, const Sto
     using ayarmodul::kLineSection;
     using ayarmodul::kPortKey;
     using ayarmodul::kPortsSection;
+    using ayarmodul::kSpeedKey;
     if (ayaroku(kLineSection, kPortKey, settingsFile) != port ||
         ayaroku(kPortsSection, key, settingsFile) != link)
         return QStringLiteral("port %1 was changed since; left as it is").arg(port);
-    const bool ok = ayaryaz(kLineSection, kPortKey, QString(), settingsFile) &&
-                    ayaryaz(kPortsSection, key, QString(), settingsFile);
-    return ok ? QStringLiteral("took back port %1 from %2").arg(port, settingsFile)
-              : QStringLiteral("could not take back port %1 from %2").arg(port, settingsFile);
+    // Each value the display stored goes back to what the file held before:
+    // a key it added is taken away, not left empty. A speed changed since
+    // is the operator's and stays.
+    QList<ayarmodul::Value> back{
+        {kLineSection, kPortKey, valueBefore(stored, kLineSection, kPortKey)},
+        {kPortsSection, key, valueBefore(stored, kPortsSection, key)}};
+    if (ayaroku(kLineSection, kSpeedKey, settingsFile) == kStoredSpeed)
+        back.append({kLineSection, kSpeedKey, valueBefore(stored, kLineSection, kSpeedKey)});
+    return ayarmodul::storeValues(back, settingsFile)
+               ? QStringLiteral("took back port %1 from %2").arg(port, settingsFile)
+               : QStringLiteral("could not take back port %1 from %2").arg(port, settingsFile);
 }
 
 QString defaultLink()

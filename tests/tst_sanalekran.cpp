@@ -264,16 +264,23 @@ void TestSanalekran::portTakenBackAtTheEnd_data()
     QTest::addColumn<QByteArray>("found"); // "-": no file
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<QString>("port"); // stored port at the end; "ours": the one stored
+    // The file after another value changed meanwhile: what the display added
+    // is taken away, not left empty.
+    QTest::addColumn<QByteArray>("left");
     QTest::newRow("no file: none again") << QByteArray("-") << ""
-                                         << "";
+                                         << "" << QByteArray();
     QTest::newRow("a file with a speed: byte for byte")
         << QByteArray("; mine\r\n[ayar]\r\nterazihiz=19200\r\n") << ""
-        << "";
+        << "" << QByteArray();
     QTest::newRow("the operator saved port 3: it stays") << QByteArray("-") << "save 3"
-                                                         << "3";
-    QTest::newRow("another value changed: our port goes, the change stays")
+                                                         << "3" << QByteArray();
+    QTest::newRow("another value changed: our keys go, the change stays")
         << QByteArray("-") << "other"
-        << "";
+        << "" << QByteArray("[ekran]\r\nmodel=led8\r\n");
+    QTest::newRow("another value changed: an empty port stays empty, a speed stays")
+        << QByteArray("[ayar]\r\nteraziport=\r\nterazihiz=19200\r\n") << "other"
+        << ""
+        << QByteArray("[ayar]\r\nteraziport=\r\nterazihiz=19200\r\n[ekran]\r\nmodel=led8\r\n");
 }
 
 void TestSanalekran::portTakenBackAtTheEnd()
@@ -310,10 +317,10 @@ void TestSanalekran::portTakenBackAtTheEnd()
         }
     }
     if (meanwhile == u"other") {
-        QCOMPARE(
-            ayarmodul::ayaroku(QStringLiteral("ekran"), QStringLiteral("model"), folder.file()),
-            QStringLiteral("led8"));
-        QCOMPARE(portDevice(stored.port, folder.file()), QString());
+        QFETCH(QByteArray, left);
+        QFile f(folder.file());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), left);
     }
 }
 
