@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -76,6 +77,8 @@ private slots:
     void labelsShowTheirWholeCaption();
     void everyLetterIsDrawn();
     void hexBoxIsMonospace();
+    void escapeClosesTheSideWindows();
+    void tabStopsAreSeen();
 };
 
 void TestWindowTables::anamenuGeometry_data()
@@ -481,6 +484,54 @@ void TestWindowTables::hexBoxIsMonospace()
     for (const QChar c : QStringLiteral("0123456789ABCDEF "))
         QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'0'));
     QVERIFY2(QFontInfo(hex->font()).fixedPitch(), qPrintable(QFontInfo(hex->font()).family()));
+}
+
+// Escape closes the settings and the command-set window, as their KAPAT
+// does; the main window's keys are its own, and Escape is none of them.
+void TestWindowTables::escapeClosesTheSideWindows()
+{
+    SettingsFolder folder;
+    Anamenu w(folder.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+
+    for (const char *opener : {"Command2", "Command3"}) {
+        QTest::mouseClick(button(&w, opener), Qt::LeftButton);
+        QPointer<QWidget> side = opener == QByteArrayView("Command2")
+                                     ? static_cast<QWidget *>(w.settingsWindow())
+                                     : static_cast<QWidget *>(w.commandSetWindow());
+        QVERIFY(side);
+        QVERIFY(QTest::qWaitForWindowActive(side));
+        QTest::keyClick(side->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY2(side.isNull(), opener);
+        QVERIFY(w.isVisible());
+    }
+}
+
+// Tab stops only where the operator can see the focus: the command-set
+// window's read-only bytes show no cursor, so Tab passes them by.
+void TestWindowTables::tabStopsAreSeen()
+{
+    SettingsFolder folder;
+    screens::KomutSetleri w(
+        folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY(start);
+    QStringList visited;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        if (now == start)
+            break;
+        visited.append(now->objectName());
+    }
+    QVERIFY2(!visited.contains(u"baytlar"), qPrintable(visited.join(u' ')));
+    QVERIFY2(visited.contains(u"vkCommand1"), qPrintable(visited.join(u' ')));
 }
 
 QTEST_MAIN(TestWindowTables)

@@ -52,6 +52,9 @@ QWidget *makeMemo(const Control &c, const QString &text, QWidget *parent)
 {
     auto *memo = new QPlainTextEdit(text, parent);
     memo->setReadOnly(true);
+    // Read, and copied from with the mouse, but no stop for Tab: it shows no
+    // cursor, so the focus would seem lost there.
+    memo->setFocusPolicy(Qt::ClickFocus);
     memo->setWordWrapMode(QTextOption::WrapAnywhere);
     if (c.background)
         memo->setStyleSheet(

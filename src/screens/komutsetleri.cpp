@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <memory>
 
@@ -112,6 +113,9 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
     connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
 
     setFocusOrder(c, kFocusOrder);
+    // Escape closes it, as KAPAT does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     endFind(QString());
     setler_->setCurrentIndex(1); // the first command set; shows its tests
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace screens {
 namespace {
@@ -91,6 +92,9 @@ MusteriEkranAyar::MusteriEkranAyar(const QString &settingsFolder, QWidget *paren
     connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
 
     setFocusOrder(c, kFocusOrder);
+    // Escape closes it, as KAPAT does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     // A save elsewhere replaces the file (a new one is renamed over it), so
     // its folder is watched as well as the file.
