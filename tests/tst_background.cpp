@@ -167,6 +167,7 @@ void TestBackground::scan()
     QCOMPARE(s.ports->currentText(), QStringLiteral("2"));
     QCOMPARE(s.w->focusWidget(), s.ports);
     QCOMPARE(status->text(), QStringLiteral("TARAMA DURDURULDU."));
+    QCOMPARE(bar->value(), 0); // nothing left that looks half done
     QVERIFY(!hooks.opened().contains(five.slavePath()));
     QVERIFY(!s.button("Command2")->isDown());
     QVERIFY(!s.button("Command3")->isEnabled());

@@ -197,8 +197,10 @@ void MusteriEkranAyar::scanEnded()
 {
     durdur_->setEnabled(false);
     QStringList status;
-    if (ilerleme_->value() < kScanPorts)
+    if (ilerleme_->value() < kScanPorts) {
         status.append(messages::kTaramaDurdurulduText);
+        ilerleme_->setValue(0); // a stopped scan leaves no bar that looks half done
+    }
     if (!unopened_.isEmpty())
         status.append(messages::kAcilamayanText.arg(unopened_.join(QStringLiteral("; "))));
     durum_->setText(status.join(u'\n'));
