@@ -48,7 +48,7 @@ inline QList<SeenMessage> answerMessages(const std::function<void()> &action)
     poll.start();
     action();
     if (!QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 60000))
-        qWarning("a line operation did not end");
+        QTest::qFail("a line operation did not end", __FILE__, __LINE__);
     poll.stop();
     return seen;
 }
