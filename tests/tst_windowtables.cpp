@@ -1,10 +1,12 @@
 // Both windows as their tables describe them: positions and sizes, captions,
 // fonts, colours, focus order. Needs no serial line, so it runs on every
 // platform, Windows under Wine included.
+#include "app/windowprogram.h"
 #include "display/messages.h"
 #include "ink.h"
 #include "screenhelper.h"
 #include "screens/anamenu.h"
+#include "screens/mesaj.h"
 #include "screens/yazitipleri.h"
 #include "settingsfolder.h"
 #include "widgetsupport.h"
@@ -79,6 +81,7 @@ private slots:
     void hexBoxIsMonospace();
     void escapeClosesTheSideWindows();
     void tabStopsAreSeen();
+    void qtTextsInTurkish();
 };
 
 void TestWindowTables::anamenuGeometry_data()
@@ -532,6 +535,26 @@ void TestWindowTables::tabStopsAreSeen()
     }
     QVERIFY2(!visited.contains(u"baytlar"), qPrintable(visited.join(u' ')));
     QVERIFY2(visited.contains(u"vkCommand1"), qPrintable(visited.join(u' ')));
+}
+
+// Qt's own words are Turkish too: a message box's only button says "Tamam".
+void TestWindowTables::qtTextsInTurkish()
+{
+    QVERIFY2(app::loadQtTurkish(*QCoreApplication::instance()),
+             "Qt's Turkish translation (qtbase_tr.qm) was not found");
+    QString caption;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&caption] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        caption = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    screens::showMessage(nullptr, QStringLiteral("DENEME"));
+    QCOMPARE(caption, QStringLiteral("Tamam"));
 }
 
 QTEST_MAIN(TestWindowTables)

@@ -1,6 +1,8 @@
 #include "windowprogram.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,17 @@ QIcon programIcon()
     return icon;
 }
 
+bool loadQtTurkish(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    const QString name = QStringLiteral("qtbase_tr");
+    if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        translator->load(name, QStringLiteral(":/musteriekrani/translations")))
+        return QCoreApplication::installTranslator(translator);
+    delete translator;
+    return false;
+}
+
 std::unique_ptr<QApplication> startWindowProgram(int &argc, char **argv,
                                                  const ProgramIdentity &program)
 {
@@ -58,6 +71,7 @@ std::unique_ptr<QApplication> startWindowProgram(int &argc, char **argv,
 
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program.desktopFile));
     QApplication::setWindowIcon(programIcon());
+    loadQtTurkish(*app);
     return app;
 }
 

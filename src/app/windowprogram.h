@@ -27,4 +27,10 @@ std::unique_ptr<QApplication> startWindowProgram(int &argc, char **argv,
 // The program's icon in the sizes the desktops ask for.
 QIcon programIcon();
 
+// Qt's own texts (a message box's button, a text box's menu) in Turkish, as
+// every other word the operator reads: from the system's Qt translations, or
+// from the program itself where it carries them (Windows). Whether they were
+// found.
+bool loadQtTurkish(QCoreApplication &app);
+
 } // namespace app
