@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const QString kMusteriEkrani = QStringLiteral(MUSTERIEKRANI_PATH);
@@ -157,17 +159,37 @@ void TestDesktop::runCommandWindowsFitSideBySide_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<bool>("fromMenu");
     for (const char *screen : {"1024x768", "1366x768", "1280x1024"}) {
-        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false;
-        QTest::addRow("%s with a window manager", screen) << QString::fromLatin1(screen) << true;
+        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << false;
+        QTest::addRow("%s with a window manager", screen)
+            << QString::fromLatin1(screen) << true << false;
+        QTest::addRow("%s, menu entries, main window first", screen)
+            << QString::fromLatin1(screen) << true << true;
     }
 }
 
-// As ./scripts/run starts them: the virtual display beside, then the main window.
+// The options the virtual display's menu entry starts it with, but for
+// --configure: a test must not store a port in the programs' shared folder.
+QStringList menuOptions()
+{
+    QSettings entry(kData + QStringLiteral("/org.musteriekrani.sanalekran.desktop"),
+                    QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    QStringList words = entry.value(QStringLiteral("Exec")).toString().split(u' ');
+    words.removeFirst();
+    words.removeAll(QStringLiteral("--configure"));
+    return words;
+}
+
+// As ./scripts/run starts them: the virtual display beside, then the main
+// window; or as an operator does from the menu: the main window, then the
+// virtual display's entry.
 void TestDesktop::runCommandWindowsFitSideBySide()
 {
     QFETCH(QString, screen);
     QFETCH(bool, windowManager);
+    QFETCH(bool, fromMenu);
     XServer x;
     QVERIFY2(x.start(screen), qPrintable(x.error()));
     if (windowManager)
@@ -179,12 +201,19 @@ void TestDesktop::runCommandWindowsFitSideBySide()
     const QString link =
         folder.path() + QStringLiteral("/") + QString(150, u'k') + QStringLiteral("/ekran.tty");
     QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-    Child display(x, kSanalEkran, {QStringLiteral("--beside"), QStringLiteral("--link"), link});
+    std::optional<Child> main;
+    if (fromMenu) {
+        main.emplace(x, kMusteriEkrani, QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!x.windows(QStringLiteral("musteriekrani")).isEmpty(), kWaitMs);
+    }
+    const QStringList options = fromMenu ? menuOptions() : QStringList{QStringLiteral("--beside")};
+    Child display(x, kSanalEkran, options + QStringList{QStringLiteral("--link"), link});
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT(
         (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
         kWaitMs);
-    Child main(x, kMusteriEkrani, {});
+    if (!fromMenu)
+        main.emplace(x, kMusteriEkrani, QStringList());
     QString mainWindow;
     QString displayWindow;
     QTRY_VERIFY_WITH_TIMEOUT(

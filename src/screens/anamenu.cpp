@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace screens {
 namespace {
@@ -68,6 +69,9 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
     setObjectName(QStringLiteral("anamenu"));
     setWindowTitle(QString());
     setClientSize(this, kClientWidth, kClientHeight);
+    // Where Windows puts a new window, at the top left: a desktop that would
+    // centre it puts it over the virtual display, which stands at the right.
+    move(screen()->availableGeometry().topLeft());
     const Controls c = buildControls(this, kControls);
 
     musteriakrani_ = control<QLineEdit>(c, "musteriakrani");
