@@ -71,6 +71,8 @@ private slots:
     void everyWindowHasTheIcon();
     void runCommandWindowsFitSideBySide_data();
     void runCommandWindowsFitSideBySide();
+    void sideWindowsLeaveTheDisplayFree_data();
+    void sideWindowsLeaveTheDisplayFree();
 };
 
 void TestDesktop::noDisplaySaysWhatToUse_data()
@@ -236,6 +238,86 @@ void TestDesktop::runCommandWindowsFitSideBySide()
                        .arg(b.height())
                        .arg(screen)),
         10000);
+}
+
+void TestDesktop::sideWindowsLeaveTheDisplayFree_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("windowManager");
+    for (const char *screen : {"1024x768", "1366x768", "1280x1024"}) {
+        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false;
+        QTest::addRow("%s with a window manager", screen) << QString::fromLatin1(screen) << true;
+    }
+}
+
+// The settings and the command-set window never cover the virtual display's
+// text and log; where the screen has room below the main window they leave
+// the main window free too.
+void TestDesktop::sideWindowsLeaveTheDisplayFree()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, windowManager);
+    XServer x;
+    QVERIFY2(x.start(screen), qPrintable(x.error()));
+    if (windowManager)
+        QVERIFY2(x.startWindowManager(), qPrintable(x.error()));
+    const QStringList size = screen.split(u'x');
+    const QRect whole(0, 0, size[0].toInt(), size[1].toInt());
+    SettingsFolder folder;
+    Child display(x, kSanalEkran,
+                  {QStringLiteral("--beside"), QStringLiteral("--link"),
+                   folder.path() + QStringLiteral("/ekran.tty")});
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
+        kWaitMs);
+    Child main(x, kMusteriEkrani, {});
+    const auto byClass = [&](const char *name) { return x.windows(QString::fromLatin1(name)); };
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 1, kWaitMs);
+    const QString mainWindow = byClass("musteriekrani").front();
+    const QString displayWindow = byClass("sanalekran").value(0);
+    QVERIFY(!displayWindow.isEmpty());
+    // The settings window (Tab, Space), then the command-set window.
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
+           QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 2, kWaitMs);
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
+           QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
+           QStringLiteral("space")});
+    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 3, kWaitMs);
+
+    const QRect shown = frameOf(x, displayWindow);
+    const QRect mainFrame = frameOf(x, mainWindow);
+    for (const QString &side : byClass("musteriekrani")) {
+        if (side == mainWindow)
+            continue;
+        QRect f;
+        const auto free = [&] {
+            f = frameOf(x, side);
+            const bool roomBelow = whole.bottom() - mainFrame.bottom() >= f.height();
+            return whole.contains(f) && !f.intersects(shown) &&
+                   (!roomBelow || !f.intersects(mainFrame));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            free(),
+            qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; main %6,%7 %8x%9; display %10,%11")
+                           .arg(QString::fromUtf8(x.run(QStringLiteral("xdotool"),
+                                                        {QStringLiteral("getwindowname"), side}))
+                                    .trimmed())
+                           .arg(f.x())
+                           .arg(f.y())
+                           .arg(f.width())
+                           .arg(f.height())
+                           .arg(mainFrame.x())
+                           .arg(mainFrame.y())
+                           .arg(mainFrame.width())
+                           .arg(mainFrame.height())
+                           .arg(shown.x())
+                           .arg(shown.y())),
+            10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDesktop)

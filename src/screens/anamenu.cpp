@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace screens {
 namespace {
 
@@ -117,13 +119,37 @@ void Anamenu::runTest(int test, QPushButton *button)
         durum_->setText(messages::kGonderiliyorText.arg(button->text()));
 }
 
+// The settings and command-set windows open below this one when the screen
+// has room there, since the virtual display stands at the right; else over
+// this window's sample texts, never over the display.
+void Anamenu::placeSideWindow(QWidget *side) const
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const QRect main = frameGeometry();
+    // Not framed yet: its frame will be as thick as this window's.
+    const QSize frame = side->size() + (main.size() - size());
+    QPoint at(main.left(), main.bottom() + 1);
+    if (at.y() + frame.height() - 1 > screen.bottom())
+        at.setY(main.top());
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - frame.width())));
+    side->move(at);
+}
+
+void Anamenu::bringUp(QWidget *side) const
+{
+    side->show();
+    side->raise();
+    side->activateWindow();
+}
+
 void Anamenu::command2Click()
 {
-    if (!ayar_)
+    if (!ayar_) {
         ayar_ = new MusteriEkranAyar(settingsFolder_);
-    ayar_->show();
-    ayar_->raise();
-    ayar_->activateWindow();
+        placeSideWindow(ayar_);
+    }
+    bringUp(ayar_);
 }
 
 void Anamenu::command3Click()
@@ -133,10 +159,9 @@ void Anamenu::command3Click()
         komutSetleri_ = new KomutSetleri(
             settingsFolder_, [this] { return sampleTexts(); }, [this] { command2Click(); });
         komutSetleri_->setAttribute(Qt::WA_DeleteOnClose);
+        placeSideWindow(komutSetleri_);
     }
-    komutSetleri_->show();
-    komutSetleri_->raise();
-    komutSetleri_->activateWindow();
+    bringUp(komutSetleri_);
 }
 
 // Closing this window by its frame, by the desktop or by a key ends the

@@ -32,6 +32,8 @@ protected:
 
 private:
     void runTest(int test, QPushButton *button);
+    void placeSideWindow(QWidget *side) const;
+    void bringUp(QWidget *side) const;
     // The three sample texts as they stand now.
     display::SampleTexts sampleTexts() const;
     void command2Click();
