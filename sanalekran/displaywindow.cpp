@@ -57,10 +57,13 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     auto *top = new QHBoxLayout;
     top->addWidget(modelSwitch_);
     top->addWidget(emulationSwitch_);
-    top->addWidget(where, 1);
+    top->addStretch(1);
     top->addWidget(clear);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    // A row of its own: a narrow window (a scaled screen) still shows the
+    // whole path rather than a stub of it.
+    layout->addWidget(where);
     layout->addWidget(views_);
     layout->addWidget(new QLabel(QStringLiteral("Gelen baytlar"), this));
     layout->addWidget(log_, 1);

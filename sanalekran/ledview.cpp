@@ -2,7 +2,10 @@
 
 #include "displaymodel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +19,23 @@ quint8 segments(char c)
 }
 
 const QColor kLit(255, 40, 30);
+
+const char *const kLampNames[] = {"PRICE", "TOTAL", "COLLECT", "CHANGE"};
+constexpr qreal kLampLeft = 8;
+constexpr qreal kLamp = 12;
+constexpr qreal kLampGap = 6;
+// The lamp, the gaps around it and a margin before the next lamp.
+constexpr int kCaptionInset = 30;
+constexpr int kMinCaptionPixels = 9;
+
+int widestCaption(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const char *name : kLampNames)
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1StringView(name)));
+    return widest;
+}
 const QColor kDark(40, 6, 4);
 
 void drawDigit(QPainter &p, const QRectF &r, quint8 lit, bool point)
@@ -65,20 +85,42 @@ void LedView::paintEvent(QPaintEvent *)
                        digitHeight);
         drawDigit(p, r, segments(model_.cell(i)), model_.point(i));
     }
-    static const char *const names[] = {"PRICE", "TOTAL", "COLLECT", "CHANGE"};
     const qreal lampWidth = width() / 4.0;
-    QFont f = font();
-    f.setPixelSize(int(height() * 0.11));
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(captionFont(lampWidth));
     for (int l = 0; l < 4; ++l) {
         const bool on = model_.lamp() == l + 1;
-        const QRectF lamp(l * lampWidth + 8, height() * 0.80, 12, 12);
+        const QRectF lamp(l * lampWidth + kLampLeft, height() * 0.80, kLamp, kLamp);
         p.setBrush(on ? QColor(255, 200, 40) : QColor(50, 40, 10));
         p.setPen(Qt::NoPen);
         p.drawEllipse(lamp);
         p.setPen(on ? QColor(255, 200, 40) : QColor(110, 90, 40));
-        p.drawText(QRectF(lamp.right() + 6, lamp.top() - 4, lampWidth - 30, 20),
-                   Qt::AlignLeft | Qt::AlignVCenter, QLatin1StringView(names[l]));
+        // Never clipped: the font is chosen so that the caption fits.
+        p.drawText(QRectF(lamp.right() + kLampGap, lamp.top() - 4, lampWidth - kCaptionInset, 20),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   QLatin1StringView(kLampNames[l]));
     }
+}
+
+// As tall as the view allows, as narrow as the lamp's quarter needs: a narrow
+// window (a scaled screen) gets smaller captions, never cut ones.
+QFont LedView::captionFont(qreal lampWidth) const
+{
+    QFont f = font();
+    f.setBold(true);
+    int size = std::max(kMinCaptionPixels, int(height() * 0.11));
+    for (; size > kMinCaptionPixels; --size) {
+        f.setPixelSize(size);
+        if (widestCaption(f) <= lampWidth - kCaptionInset)
+            break;
+    }
+    f.setPixelSize(size);
+    return f;
+}
+
+QSize LedView::minimumSizeHint() const
+{
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(kMinCaptionPixels);
+    return {4 * (widestCaption(f) + kCaptionInset), 90};
 }

@@ -11,10 +11,13 @@ class LedView : public QWidget {
 public:
     explicit LedView(const Led8Model &model, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont captionFont(qreal lampWidth) const;
+
     const Led8Model &model_;
 };

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,24 +42,28 @@ bool ScreenPlacer::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// Never wider than the screen, whatever its contents ask for.
+// Never wider or taller than the screen, whatever its contents ask for: a
+// large scale shrinks the window rather than push its foot off the screen.
 void ScreenPlacer::fitScreen()
 {
     const QRect screen = window_->screen()->availableGeometry();
-    window_->setMaximumWidth(screen.width() -
-                             (window_->frameGeometry().width() - window_->width()));
-    if (window_->width() > window_->maximumWidth())
-        window_->resize(window_->maximumWidth(), window_->height());
+    const QSize frame = window_->frameGeometry().size() - window_->size();
+    window_->setMaximumSize(screen.size() - frame);
+    window_->resize(window_->size().boundedTo(window_->maximumSize()));
 }
 
 void ScreenPlacer::moveBeside()
 {
     const QRect screen = window_->screen()->availableGeometry();
     const int frame = window_->frameGeometry().width() - window_->width();
+    // At a fractional scale Qt rounds the screen's width up (1366 pixels at
+    // 1.5 are 911 units): one unit kept free keeps the window on the screen.
+    const qreal scale = window_->devicePixelRatioF();
+    const int rounding = scale == std::floor(scale) ? 0 : 1;
     // The main window gets a frame like this one's.
-    const int room = screen.width() - (kMainWindowWidth + frame) - frame;
+    const int room = screen.width() - (kMainWindowWidth + frame) - frame - rounding;
     window_->resize(std::max(window_->minimumSizeHint().width(), std::min(window_->width(), room)),
                     window_->height());
-    window_->move(screen.right() + 1 - (window_->width() + frame), screen.top());
+    window_->move(screen.right() + 1 - rounding - (window_->width() + frame), screen.top());
     emit placed();
 }

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Keeps a window within its screen's width and, when asked, puts it at the
+// Keeps a window within its screen and, when asked, puts it at the
 // right edge of the screen, as narrow as needed to leave the main window's
 // width free at the left. That is done once the window is shown and framed,
 // when its whole size is known; placed() tells when.

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -23,9 +24,13 @@ const QString kData = QStringLiteral(DATA_DIR);
 // A program that the test ends when it is done with it.
 class Child {
 public:
-    Child(const XServer &x, const QString &program, const QStringList &arguments)
+    Child(const XServer &x, const QString &program, const QStringList &arguments,
+          const QString &scale = {})
     {
-        process_.setProcessEnvironment(x.environment());
+        QProcessEnvironment environment = x.environment();
+        if (!scale.isEmpty())
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        process_.setProcessEnvironment(environment);
         process_.start(program, arguments);
     }
     ~Child()
@@ -71,6 +76,7 @@ private slots:
     void everyWindowHasTheIcon();
     void runCommandWindowsFitSideBySide_data();
     void runCommandWindowsFitSideBySide();
+    void displayShrinksToTheScreen();
     void sideWindowsLeaveTheDisplayFree_data();
     void sideWindowsLeaveTheDisplayFree();
 };
@@ -162,12 +168,20 @@ void TestDesktop::runCommandWindowsFitSideBySide_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("windowManager");
     QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<QString>("scale");
     for (const char *screen : {"1024x768", "1366x768", "1280x1024"}) {
-        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << false;
+        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << false << QString();
         QTest::addRow("%s with a window manager", screen)
-            << QString::fromLatin1(screen) << true << false;
+            << QString::fromLatin1(screen) << true << false << QString();
         QTest::addRow("%s, menu entries, main window first", screen)
-            << QString::fromLatin1(screen) << true << true;
+            << QString::fromLatin1(screen) << true << true << QString();
+    }
+    // The smallest screens that hold both windows at a large scale.
+    for (const auto &[screen, scale] : {std::pair{"1366x768", "1.5"}, {"1920x1080", "2"}}) {
+        QTest::addRow("%s at %s", screen, scale)
+            << QString::fromLatin1(screen) << false << false << QString::fromLatin1(scale);
+        QTest::addRow("%s at %s with a window manager", screen, scale)
+            << QString::fromLatin1(screen) << true << false << QString::fromLatin1(scale);
     }
 }
 
@@ -192,6 +206,7 @@ void TestDesktop::runCommandWindowsFitSideBySide()
     QFETCH(QString, screen);
     QFETCH(bool, windowManager);
     QFETCH(bool, fromMenu);
+    QFETCH(QString, scale);
     XServer x;
     QVERIFY2(x.start(screen), qPrintable(x.error()));
     if (windowManager)
@@ -205,17 +220,17 @@ void TestDesktop::runCommandWindowsFitSideBySide()
     QVERIFY(QDir().mkpath(QFileInfo(link).path()));
     std::optional<Child> main;
     if (fromMenu) {
-        main.emplace(x, kMusteriEkrani, QStringList());
+        main.emplace(x, kMusteriEkrani, QStringList(), scale);
         QTRY_VERIFY_WITH_TIMEOUT(!x.windows(QStringLiteral("musteriekrani")).isEmpty(), kWaitMs);
     }
     const QStringList options = fromMenu ? menuOptions() : QStringList{QStringLiteral("--beside")};
-    Child display(x, kSanalEkran, options + QStringList{QStringLiteral("--link"), link});
+    Child display(x, kSanalEkran, options + QStringList{QStringLiteral("--link"), link}, scale);
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT(
         (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
         kWaitMs);
     if (!fromMenu)
-        main.emplace(x, kMusteriEkrani, QStringList());
+        main.emplace(x, kMusteriEkrani, QStringList(), scale);
     QString mainWindow;
     QString displayWindow;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -238,6 +253,31 @@ void TestDesktop::runCommandWindowsFitSideBySide()
                        .arg(b.height())
                        .arg(screen)),
         10000);
+}
+
+// At scale 2 a 768-pixel screen is 384 units high, less than the virtual
+// display asks for: it is shrunk to the screen, not pushed off its foot.
+void TestDesktop::displayShrinksToTheScreen()
+{
+    XServer x;
+    QVERIFY2(x.start(QStringLiteral("1024x768")), qPrintable(x.error()));
+    SettingsFolder folder;
+    Child display(x, kSanalEkran,
+                  {QStringLiteral("--beside"), QStringLiteral("--link"),
+                   folder.path() + QStringLiteral("/ekran.tty")},
+                  QStringLiteral("2"));
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
+        kWaitMs);
+    const QString window = x.windows(QStringLiteral("sanalekran")).value(0);
+    QVERIFY(!window.isEmpty());
+    const QRect shown = frameOf(x, window);
+    QVERIFY2(QRect(0, 0, 1024, 768).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                    .arg(shown.x())
+                                                                    .arg(shown.y())
+                                                                    .arg(shown.width())
+                                                                    .arg(shown.height())));
 }
 
 void TestDesktop::sideWindowsLeaveTheDisplayFree_data()

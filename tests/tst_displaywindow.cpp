@@ -3,13 +3,17 @@
 #include "displaywindow.h"
 #include "settings/codepage.h"
 
+#include "ink.h"
+
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTime>
 
+#include <algorithm>
 #include <cstddef>
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,6 +48,8 @@ private slots:
     void brightnessAndCursorShow_data();
     void brightnessAndCursorShow();
     void commandsNamedInTheLog();
+    void captionsWholeWhenNarrow_data();
+    void captionsWholeWhenNarrow();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
@@ -311,6 +317,69 @@ void TestDisplayWindow::commandsNamedInTheLog()
     QCOMPARE(log->count(), 4096 / 32 + 65);
     QCOMPARE(log->item(4096 / 32)->text(), indent + QStringLiteral("\"A\" yazı"));
     QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("… ve 4032 komut daha"));
+}
+
+// How narrow the window may get: at its least, on a 1366-pixel screen at
+// scale 1.5 (the room right of the main window), and at its usual width.
+void TestDisplayWindow::captionsWholeWhenNarrow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wholePath");
+    QTest::newRow("narrowest") << 0 << false;
+    QTest::newRow("1366 at 1.5") << 380 << true;
+    QTest::newRow("usual") << 560 << true;
+}
+
+// Each lamp's caption is drawn whole within its quarter of the LED view, up
+// to the next lamp; and, from the width a 1366-pixel screen at 1.5 gives, the
+// device and link path is shown in full.
+void TestDisplayWindow::captionsWholeWhenNarrow()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wholePath);
+    const QString device = QStringLiteral("/dev/pts/17");
+    const QString link = QStringLiteral("/home/kasa/.local/state/sanalekran.tty");
+    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, device, link);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(std::max(width, window.minimumSizeHint().width()), window.height());
+    QTRY_COMPARE(window.width(), std::max(width, window.minimumSizeHint().width()));
+
+    auto *led = window.findChild<QWidget *>(QStringLiteral("led8"));
+    QVERIFY(led != nullptr);
+    const QImage shot = led->grab().toImage();
+    const int quarter = shot.width() / 4;
+    const int captionTop = shot.height() * 3 / 4;
+    // Light on black: the lamps' captions; the lamp itself is left out.
+    static const struct {
+        const char *caption;
+        int letters;
+    } lamps[] = {{"PRICE", 5}, {"TOTAL", 5}, {"COLLECT", 7}, {"CHANGE", 6}};
+    for (int l = 0; l < 4; ++l) {
+        const int left = l * quarter + 21;
+        const int right = l == 3 ? shot.width() : (l + 1) * quarter;
+        QImage caption(right - left, shot.height() - captionTop, QImage::Format_ARGB32);
+        int inkRight = -1;
+        for (int y = 0; y < caption.height(); ++y) {
+            for (int x = 0; x < caption.width(); ++x) {
+                const bool lit = qGray(shot.pixel(left + x, captionTop + y)) > 60;
+                caption.setPixel(x, y, lit ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+                if (lit)
+                    inkRight = std::max(inkRight, x);
+            }
+        }
+        QVERIFY2(inkMarks(caption) == lamps[l].letters && inkRight < caption.width() - 3,
+                 qPrintable(QStringLiteral("%1: %2 marks, ink to %3 of %4 px")
+                                .arg(QLatin1StringView(lamps[l].caption))
+                                .arg(inkMarks(caption))
+                                .arg(inkRight)
+                                .arg(caption.width())));
+    }
+    auto *where = window.findChild<QLabel *>(QStringLiteral("where"));
+    QVERIFY(where != nullptr);
+    if (wholePath)
+        QVERIFY2(where->text().contains(device) && where->text().contains(link),
+                 qPrintable(where->text()));
 }
 
 QTEST_MAIN(TestDisplayWindow)
