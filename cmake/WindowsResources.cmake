@@ -3,6 +3,11 @@
 find_program(MUSTERIEKRANI_RSVG rsvg-convert REQUIRED)
 find_program(MUSTERIEKRANI_PYTHON python3 REQUIRED)
 
+# Who makes the program, as data/copyright names the holder: the exes'
+# properties and the installer's entry in the installed-apps list show it.
+set(MUSTERIEKRANI_PUBLISHER "Müşteri ekranı developers")
+set(MUSTERIEKRANI_COPYRIGHT_YEAR 2026)
+
 set(_icon_svg ${PROJECT_SOURCE_DIR}/data/org.musteriekrani.musteriekrani.svg)
 set(_icon ${CMAKE_BINARY_DIR}/windows/musteriekrani.ico)
 set(_pngs)
@@ -24,6 +29,8 @@ function(musteriekrani_windows_resources target description)
     set(NAME ${target})
     set(DESCRIPTION ${description})
     set(VERSION ${PROJECT_VERSION})
+    set(PUBLISHER ${MUSTERIEKRANI_PUBLISHER})
+    set(COPYRIGHT_YEAR ${MUSTERIEKRANI_COPYRIGHT_YEAR})
     set(VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
     if(PROJECT_VERSION_PATCH)
         set(VERSION_COMMAS
@@ -35,3 +42,4 @@ function(musteriekrani_windows_resources target description)
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${_icon};${MANIFEST}")
     add_dependencies(${target} musteriekrani_icon)
 endfunction()
+

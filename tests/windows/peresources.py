@@ -27,11 +27,15 @@ class Resources:
             self.sections.append((rva, max(vsize, rawsize), rawptr))
         # type -> name or id -> bytes (the first language of each)
         self.entries = {}
+        # type -> name or id -> the language ids it is stored under
+        self.languages = {}
         if self.rsrc_rva:
             base = self.offset(self.rsrc_rva)
             for type_id, type_dir in self.directory(base, 0):
                 names = self.entries.setdefault(type_id, {})
+                langs = self.languages.setdefault(type_id, {})
                 for name, lang_dir in self.directory(base, type_dir):
+                    langs[name] = [lang for lang, _ in self.directory(base, lang_dir)]
                     _, leaf = next(iter(self.directory(base, lang_dir)))
                     rva, size = struct.unpack_from("<II", d, base + leaf)
                     start = self.offset(rva)
@@ -74,14 +78,23 @@ class Resources:
 
     def version(self):
         """(the fixed file version as a tuple, the strings of every table)"""
+        fixed, strings, _, _ = self.version_info()
+        return fixed, strings
+
+    def version_info(self):
+        """(the fixed file version, the strings of every table, the string
+        tables' names such as "041F04B0", the Translation pairs of language
+        and code page)"""
         blobs = self.entries.get(RT_VERSION, {})
         if not blobs:
-            return None, {}
+            return None, {}, [], []
         data = next(iter(blobs.values()))
         strings = {}
+        tables = []
+        translations = []
         fixed = None
 
-        def block(at, depth):
+        def block(at, depth, parent=None):
             nonlocal fixed
             length, value_length, kind = struct.unpack_from("<HHH", data, at)
             end = at + length
@@ -94,17 +107,22 @@ class Resources:
                 signature, ms, ls = struct.unpack_from("<I4xII", data, value)
                 if signature == 0xFEEF04BD:
                     fixed = (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+            if depth == 2 and parent == "StringFileInfo":
+                tables.append(key)
             if depth == 3 and kind == 1:
                 text = data[value:value + 2 * value_length].decode("utf-16-le")
                 strings[key] = text.rstrip("\0")
+            if depth == 2 and key == "Translation" and kind == 0:
+                for i in range(value_length // 4):
+                    translations.append(struct.unpack_from("<HH", data, value + 4 * i))
             child = (value + (2 * value_length if kind == 1 else value_length) + 3) & ~3
             while child < end:
                 child_length = struct.unpack_from("<H", data, child)[0]
                 if child_length == 0:
                     break
-                if depth < 3 and not (depth == 1 and key == "VarFileInfo"):
-                    block(child, depth + 1)
+                if depth < 3:
+                    block(child, depth + 1, key)
                 child = (child + child_length + 3) & ~3
 
         block(0, 0)
-        return fixed, strings
+        return fixed, strings, tables, translations

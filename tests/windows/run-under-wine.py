@@ -385,10 +385,23 @@ def project_version():
         return re.search(r"project\(musteriekrani VERSION ([0-9.]+)", f.read()).group(1)
 
 
+def publisher():
+    """(the publisher, the copyright year) the Windows build names."""
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "cmake",
+                           "WindowsResources.cmake"), encoding="utf-8") as f:
+        text = f.read()
+    return (re.search(r'set\(MUSTERIEKRANI_PUBLISHER "([^"]+)"\)', text).group(1),
+            re.search(r"set\(MUSTERIEKRANI_COPYRIGHT_YEAR ([0-9]+)\)", text).group(1))
+
+
+TURKISH = 0x041F  # LANG_TURKISH, SUBLANG_TURKISH_TURKEY
+
+
 def exe_resources():
     """The shipped exes carry the icon, the version and the manifest Windows
-    shows and obeys."""
+    shows and obeys, every entry tagged Turkish as its strings are."""
     version = project_version()
+    company, year = publisher()
     numbers = tuple(int(n) for n in version.split(".")) + (0,) * 4
     for exe in ("musteriekrani", "ekrantest"):
         path = os.path.join(build, "zip", exe + ".exe")
@@ -400,16 +413,28 @@ def exe_resources():
             missing = [n for n in (16, 20, 24, 32, 40, 48, 64, 256) if n not in sizes]
             if missing:
                 problems.append(f"icon IDI_ICON1 lacks {missing} px")
-            fixed, strings = res.version()
+            fixed, strings, tables, translations = res.version_info()
             if fixed != numbers[:4]:
                 problems.append(f"file version {fixed}, project {version}")
             want = {"ProductName": "MÜŞTERİ EKRANI TEST PROGRAMI", "ProductVersion": version,
-                    "FileVersion": version, "OriginalFilename": exe + ".exe"}
+                    "FileVersion": version, "OriginalFilename": exe + ".exe",
+                    "CompanyName": company, "LegalCopyright": f"© {year} {company}"}
             for key, value in want.items():
                 if strings.get(key) != value:
                     problems.append(f"{key} is {strings.get(key)!r}, not {value!r}")
             if not strings.get("FileDescription"):
                 problems.append("no FileDescription")
+            # One string table, Turkish in UTF-16 (code page 1200, 04B0), and a
+            # Translation that names the same pair.
+            if tables != [f"{TURKISH:04X}04B0"]:
+                problems.append(f"string tables {tables}")
+            if translations != [(TURKISH, 1200)]:
+                problems.append(f"translations {[f'{l:04X}/{c}' for l, c in translations]}")
+            for kind, names in res.languages.items():
+                for name, langs in names.items():
+                    if langs != [TURKISH]:
+                        problems.append(f"resource {kind}/{name} in languages "
+                                        f"{[f'{l:04X}' for l in langs]}")
             manifest = res.manifest()
             if manifest is None:
                 problems.append("no manifest")
