@@ -43,3 +43,16 @@ function(musteriekrani_windows_resources target description)
     add_dependencies(${target} musteriekrani_icon)
 endfunction()
 
+# What the installer (src/windows/musteriekrani.nsi, built by
+# scripts/build-windows) takes from the build: version, publisher, icon.
+set(_quad "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+if(PROJECT_VERSION_PATCH)
+    set(_quad "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/windows/build.nsh CONTENT [[
+!define VERSION "@PROJECT_VERSION@"
+!define VERSION_QUAD "@_quad@"
+!define PUBLISHER "@MUSTERIEKRANI_PUBLISHER@"
+!define COPYRIGHT_YEAR "@MUSTERIEKRANI_COPYRIGHT_YEAR@"
+!define ICON "@_icon@"
+]] @ONLY)
