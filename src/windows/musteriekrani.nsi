@@ -5,7 +5,9 @@
 ;            stripped exes> -DOUTFILE=<installer> musteriekrani.nsi
 ; The build folder's windows/build.nsh (written by CMake) names the version,
 ; the publisher and the icon.
-Unicode true
+; A 64-bit Unicode installer for the 64-bit program: it runs where the
+; program runs, also where 32-bit programs cannot (Wine without wine32).
+Target amd64-unicode
 !include "${BUILD}/windows/build.nsh"
 !include MUI2.nsh
 !include FileFunc.nsh
