@@ -6,6 +6,10 @@
 #include "ink.h"
 #include "screenhelper.h"
 #include "screens/anamenu.h"
+#include "screens/captionbutton.h"
+#include "screens/captionframe.h"
+#include "screens/captionlabel.h"
+#include "screens/captiontext.h"
 #include "screens/mesaj.h"
 #include "screens/yazitipleri.h"
 #include "settingsfolder.h"
@@ -13,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +82,10 @@ private slots:
     void turkishCapitalsKeepTheirInk();
     void turkishCapitalsLeaveNoGap();
     void labelsShowTheirWholeCaption();
+    void everyCaptionFitsItsControl();
+#ifdef Q_OS_WIN
+    void everyFaceIsOneTheSystemHas();
+#endif
     void everyLetterIsDrawn();
     void hexBoxIsMonospace();
     void escapeClosesTheSideWindows();
@@ -135,7 +144,9 @@ void TestWindowTables::anamenuLooks()
     for (int i = 2; i <= 11; ++i) {
         QPushButton *b = w.findChild<QPushButton *>(QStringLiteral("musteriekrani%1").arg(i));
         QCOMPARE(b->text(), QStringLiteral("8 Lİ EKRANI %1").arg(i - 1));
-        QCOMPARE(b->font().family(), QStringLiteral("Arial Narrow"));
+        // Arial Narrow, or the stand-in chosen where the system lacks it.
+        QCOMPARE(b->font().families(), screens::faceFor(QStringLiteral("Arial Narrow")).families);
+        QCOMPARE(b->font().stretch(), screens::faceFor(QStringLiteral("Arial Narrow")).stretch);
         QVERIFY(b->font().bold() && b->font().italic());
         QVERIFY(b->styleSheet().contains(QStringLiteral("rgb(255, 192, 192)")));
     }
@@ -144,8 +155,8 @@ void TestWindowTables::anamenuLooks()
     QVERIFY(
         button(&w, "musteriekrani1")->styleSheet().contains(QStringLiteral("rgb(255, 192, 128)")));
     QCOMPARE(button(&w, "Command2")->text(), QStringLiteral("MÜŞTERİ EKRAN AYARLARI"));
-    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().family(),
-             QStringLiteral("Tahoma"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label22(4)"))->font().families(),
+             screens::faceFor(QStringLiteral("Tahoma")).families);
 
     // The frame is filled light grey from its very top, and its caption sits
     // on the top border line: caption ink above and below the line's row.
@@ -427,6 +438,69 @@ void TestWindowTables::labelsShowTheirWholeCaption()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
+
+// Every caption of the three windows is whole in the face it is drawn with:
+// its words fit the width it is drawn in and its lines the height. A face
+// wider than the one a control was drawn for (a serif stand-in where Windows
+// lacks Arial Narrow) wraps or cuts "8 Lİ EKRANI 10".
+void TestWindowTables::everyCaptionFitsItsControl()
+{
+    AllWindows all;
+    QVERIFY(all.main.commandSetWindow());
+    QStringList faults;
+    int measured = 0;
+    const auto check = [&](QWidget *c, const QString &text, QSizeF room) {
+        const QSizeF used = screens::captionExtent(c->font(), int(room.width()), text);
+        ++measured;
+        if (used.width() > room.width() || used.height() > room.height())
+            faults.append(QStringLiteral("%1 \"%2\" in %3 (stretch %4): %5 x %6 px for %7 x %8")
+                              .arg(c->objectName(), text, QFontInfo(c->font()).family())
+                              .arg(c->font().stretch())
+                              .arg(used.width())
+                              .arg(used.height())
+                              .arg(room.width())
+                              .arg(room.height()));
+    };
+    for (QWidget *window : all.windows()) {
+        for (auto *b : window->findChildren<screens::CaptionButton *>())
+            if (!b->text().isEmpty())
+                check(b, b->text(), b->captionArea().size());
+        for (auto *l : window->findChildren<screens::CaptionLabel *>())
+            if (!l->text().isEmpty())
+                check(l, l->text(), l->contentsRect().size());
+        // A frame's title stands on one line over its top edge, inside the
+        // frame's width beyond the caption's left margin.
+        for (auto *f : window->findChildren<screens::CaptionFrame *>())
+            if (!f->title().isEmpty())
+                check(
+                    f, f->title(),
+                    QSizeF(f->width() - 16, screens::captionSpacing(f->font(), f->title()).pitch));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QVERIFY(measured > 30);
+}
+
+#ifdef Q_OS_WIN
+// Every control is drawn with a face it asked for, not one Windows' font
+// mapper chose when the named face was missing: the program chose a face the
+// system has.
+void TestWindowTables::everyFaceIsOneTheSystemHas()
+{
+    AllWindows all;
+    QVERIFY(all.main.commandSetWindow());
+    QStringList faults;
+    for (QWidget *window : all.windows()) {
+        for (QWidget *c : window->findChildren<QWidget *>()) {
+            const QString drawn = QFontInfo(c->font()).family();
+            if (!c->font().families().contains(drawn, Qt::CaseInsensitive))
+                faults.append(QStringLiteral("%1: asks for %2, drawn with %3")
+                                  .arg(c->objectName(),
+                                       c->font().families().join(QStringLiteral(", ")), drawn));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+#endif
 
 // Every letter of every caption, field and message leaves ink in the face it
 // is drawn in: a face that lacks a glyph, or draws an empty one, shows a

@@ -32,11 +32,18 @@ void CaptionButton::paintEvent(QPaintEvent *)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    const QRect area =
-        style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(1, 0, -1, 0);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::ButtonText));
-    drawCaption(painter, area, Qt::AlignCenter, text());
+    drawCaption(painter, captionArea(), Qt::AlignCenter, text());
+}
+
+QRect CaptionButton::captionArea() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()
+        ->subElementRect(QStyle::SE_PushButtonContents, &option, this)
+        .adjusted(1, 0, -1, 0);
 }
 
 } // namespace screens

@@ -11,6 +11,9 @@ class CaptionButton : public QPushButton {
 public:
     explicit CaptionButton(const QString &text, QWidget *parent = nullptr);
 
+    // Where the caption is drawn: inside the frame and the style's margins.
+    QRect captionArea() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     // Enter presses a focused button as Space does, as operators from

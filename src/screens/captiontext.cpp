@@ -17,22 +17,44 @@ CaptionSpacing captionSpacing(const QFont &font, const QString &text)
     return {above, std::max(metrics.lineSpacing(), above + below)};
 }
 
-void drawCaption(QPainter &painter, const QRect &area, Qt::Alignment align, const QString &text)
+namespace {
+
+// Lays the caption out in lines of the given width; returns the number of
+// lines.
+int layOut(QTextLayout &layout, const CaptionSpacing &spacing, Qt::Alignment align, int width)
 {
-    const CaptionSpacing spacing = captionSpacing(painter.font(), text);
     QTextOption option(align & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WordWrap);
-    QTextLayout layout(text, painter.font(), painter.device());
     layout.setTextOption(option);
-
     layout.beginLayout();
     int count = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, count * spacing.pitch + spacing.above - line.ascent()));
         ++count;
     }
     layout.endLayout();
+    return count;
+}
+
+} // namespace
+
+QSizeF captionExtent(const QFont &font, int width, const QString &text)
+{
+    const CaptionSpacing spacing = captionSpacing(font, text);
+    QTextLayout layout(text, font);
+    const int count = layOut(layout, spacing, Qt::AlignLeft, width);
+    qreal widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+    return {widest, count * spacing.pitch};
+}
+
+void drawCaption(QPainter &painter, const QRect &area, Qt::Alignment align, const QString &text)
+{
+    const CaptionSpacing spacing = captionSpacing(painter.font(), text);
+    QTextLayout layout(text, painter.font(), painter.device());
+    const int count = layOut(layout, spacing, align, area.width());
 
     qreal top = area.top();
     if (align & Qt::AlignVCenter)

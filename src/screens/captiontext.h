@@ -5,6 +5,7 @@
 class QFont;
 class QPainter;
 class QRect;
+class QSizeF;
 
 namespace screens {
 
@@ -17,6 +18,10 @@ struct CaptionSpacing {
 // Some faces draw accented capitals beyond the ascent and descent they
 // declare; the caption's own ink decides then, with a clear row either side.
 CaptionSpacing captionSpacing(const QFont &font, const QString &text);
+
+// The room a caption takes when drawn into an area this wide: its widest line
+// (wider than the area when a word does not fit) and the height of all lines.
+QSizeF captionExtent(const QFont &font, int width, const QString &text);
 
 // Draws a caption wrapped at word boundaries into the area, with the
 // painter's font and pen. Lines are spaced so that accents above the font's

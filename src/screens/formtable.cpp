@@ -121,10 +121,11 @@ QFont makeFont(const FontFace &face, const QFont &fallback)
 {
     if (face.family == nullptr)
         return fallback;
-    QFont font(QString::fromUtf8(face.family));
-    // The default face by name: drawn as the system draws it.
-    if (font.family() == u"MS Sans Serif")
-        font.setFamilies(defaultFaces());
+    // The named face as this system draws it, a stand-in where it lacks it.
+    const Face drawn = faceFor(QString::fromUtf8(face.family));
+    QFont font;
+    font.setFamilies(drawn.families);
+    font.setStretch(drawn.stretch);
     font.setPointSizeF(face.points);
     font.setWeight(face.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(face.italic);

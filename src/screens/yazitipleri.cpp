@@ -1,7 +1,6 @@
 #include "yazitipleri.h"
 
 #include <QApplication>
-#include <QFont>
 
 namespace screens {
 
@@ -9,8 +8,10 @@ void loadFonts()
 {
     // The windows' default font, "MS Sans Serif", drawn with the face the
     // system itself draws it with.
+    const Face face = faceFor(QStringLiteral("MS Sans Serif"));
     QFont font;
-    font.setFamilies(defaultFaces());
+    font.setFamilies(face.families);
+    font.setStretch(face.stretch);
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
 }

@@ -4,7 +4,7 @@
 
 namespace screens {
 
-QStringList defaultFaces()
+Face faceFor(const QString &named)
 {
     // Windows' faces by the free faces closest to them in width whose
     // Turkish capitals are drawn right. Wine's Tahoma clone has Tahoma's
@@ -14,7 +14,7 @@ QStringList defaultFaces()
     // need; Windows draws it with Microsoft Sans Serif, whose metrics Liberation
     // Sans (Arial's) comes closest to.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    return {QStringLiteral("MS Sans Serif")};
+    return {{named}};
 }
 
 } // namespace screens
