@@ -22,8 +22,10 @@ OutFile "${OUTFILE}"
 ; The settings file noxilvar.dll lives beside the program and is written by
 ; it, so the program goes where the user may write: no elevation at all.
 RequestExecutionLevel user
-; An upgrade goes where the first install went.
-InstallDir "$LOCALAPPDATA\Programs\${NAME}"
+; An upgrade goes where the first install went. The folder's name is plain
+; ASCII: a shortcut stores its target also in the ANSI code page, and Wine
+; resolves it from there ("Müşteri" would come back as "Müsteri").
+InstallDir "$LOCALAPPDATA\Programs\MusteriEkrani"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
 ShowInstDetails nevershow
