@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the Windows test programs and an end-to-end test of ekrantest.exe
 under Wine, in a throwaway Wine prefix, with a virtual X server for the
-window tests.
+window tests; then, in a second, fresh prefix with no faces added, the
+window faces' test and the installer: install, start from the Start-menu
+shortcut, upgrade, uninstall.
 
 QtTest under Wine prints nothing to the console, so each test program writes
 its results to a JUnit XML file, read back here. The end-to-end test points
@@ -12,6 +14,8 @@ usage: run-under-wine.py BUILD_DIR
        run-under-wine.py --screenshots OUT_DIR BUILD_DIR
          (pictures of both windows of musteriekrani.exe instead of the tests)
 """
+import contextlib
+import filecmp
 import glob
 import os
 import re
@@ -19,6 +23,7 @@ import pty
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -38,6 +43,7 @@ build = os.path.abspath(sys.argv[1])
 wine = shutil.which("wine64") or "/usr/lib/wine/wine64"
 work = tempfile.mkdtemp(prefix="musteriekrani-wine-")
 prefix = os.path.join(work, "prefix")
+prefixes = []  # every prefix used, each ended at the end
 # Liberation Sans 1.x stands in for Microsoft Sans Serif. With FreeType's
 # default interpreter its I, İ and ı come out blank at 11 pixels (the windows'
 # 8.25 points); with the older interpreter (version 35) they are drawn.
@@ -63,16 +69,30 @@ def run(args, timeout=600, **kw):
     return subprocess.run(args, env=env, timeout=timeout, capture_output=True, **kw)
 
 
-def set_up_prefix():
+def use_prefix(path):
+    global prefix
+    prefix = path
+    env["WINEPREFIX"] = path
+    prefixes.append(path)
+
+
+def set_up_prefix(stand_ins=True):
     run([wine, "wineboot", "-i"])
     # A crash must end the program, not wait for someone to close a dialog.
     run([wine, "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
          "/t", "REG_DWORD", "/d", "0", "/f"])
-    # Windows has Tahoma, Arial, Arial Narrow, Courier New and Microsoft Sans
-    # Serif (what it draws "MS Sans Serif" with); a fresh prefix has none of
-    # them. The faces Linux draws them with stand in: Liberation Sans Narrow
-    # for Tahoma (Wine's Tahoma clone leaves a gap after İ and wraps "TEK SATIR
-    # SAYI"), the metric twins of Arial and Courier New.
+    if stand_ins:
+        add_windows_faces()
+    run(["wineserver", "-w"])
+
+
+def add_windows_faces():
+    # Windows 10 and 11 have Tahoma, Arial, Courier New and Microsoft Sans
+    # Serif (what it draws "MS Sans Serif" with), not Arial Narrow (office
+    # suites bring it); a fresh prefix has none of them. The faces Linux draws
+    # them with stand in: Liberation Sans Narrow for Tahoma (Wine's Tahoma
+    # clone leaves a gap after İ and wraps "TEK SATIR SAYI"), the metric twins
+    # of Arial and Courier New.
     fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
     os.makedirs(fonts, exist_ok=True)
     for pattern in ("/usr/share/fonts/truetype/liberation/LiberationSans*.ttf",
@@ -80,12 +100,10 @@ def set_up_prefix():
         for src in glob.glob(pattern):
             shutil.copy(src, fonts)
     for face, twin in (("Tahoma", "Liberation Sans Narrow"), ("Arial", "Liberation Sans"),
-                       ("Arial Narrow", "Liberation Sans Narrow"),
                        ("Microsoft Sans Serif", "Liberation Sans"),
                        ("Courier New", "Liberation Mono")):
         run([wine, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d", twin,
              "/f"])
-    run(["wineserver", "-w"])
 
 
 def point_port(n, target):
@@ -168,44 +186,51 @@ def test_programs():
         failures.append(f"{name}: built but not in the runner's list")
         print(f"FAIL {name}: built for Windows but not in the runner's list")
     for name in EXPECTED_TESTS:
-        exe = os.path.join(tests, name, name + ".exe")
-        if not os.path.isfile(exe):
-            failures.append(f"{name}: not built")
-            print(f"FAIL {name}: {exe} is missing")
-            continue
-        result = os.path.join(work, name + ".xml")
-        try:
-            proc = run([wine, exe, "-o", result + ",junitxml"], timeout=600)
-        except subprocess.TimeoutExpired:
-            failures.append(f"{name}: timed out")
-            print(f"FAIL {name}: timed out")
-            continue
-        if not os.path.exists(result):
-            failures.append(f"{name}: no results (exit {proc.returncode})")
-            print(f"FAIL {name}: no results, exit {proc.returncode}")
-            continue
-        suite = ET.parse(result).getroot()
-        cases = suite.findall(".//testcase")
-        bad = [c for c in cases if c.find("failure") is not None or c.find("error") is not None]
-        skipped = [c for c in cases if c.find("skipped") is not None]
-        for c in bad:
-            node = c.find("failure") if c.find("failure") is not None else c.find("error")
-            msg = (node.get("message") or node.text or "").strip()
-            failures.append(f"{name}::{c.get('name')}: {msg}")
-            print(f"FAIL {name}::{c.get('name')}: {msg}")
-        passed = len(cases) - len(bad) - len(skipped)
-        if proc.returncode != 0 and not bad:
-            failures.append(f"{name}: exit {proc.returncode}")
-        # initTestCase and cleanupTestCase are cases too: a program needs more.
-        if passed <= 2:
-            failures.append(f"{name}: ran no test")
-        # A check that cannot run here is a failure, not a pass.
-        for c in skipped:
-            node = c.find("skipped")
-            failures.append(f"{name}::{c.get('name')}: skipped: {node.get('message') or ''}")
-        ok = not bad and not skipped and proc.returncode == 0 and passed > 2
-        print(f"{'ok  ' if ok else 'FAIL'} {name}: "
-              f"{passed} passed, {len(bad)} failed, {len(skipped)} skipped")
+        test_program(name)
+
+
+def test_program(name, functions=(), label=None):
+    """Runs one test program (only the named test functions, when given) and
+    reads its results back."""
+    label = label or name
+    exe = os.path.join(build, "tests", name, name + ".exe")
+    if not os.path.isfile(exe):
+        failures.append(f"{label}: not built")
+        print(f"FAIL {label}: {exe} is missing")
+        return
+    result = os.path.join(work, re.sub(r"\W+", "-", label) + ".xml")
+    try:
+        proc = run([wine, exe, *functions, "-o", result + ",junitxml"], timeout=600)
+    except subprocess.TimeoutExpired:
+        failures.append(f"{label}: timed out")
+        print(f"FAIL {label}: timed out")
+        return
+    if not os.path.exists(result):
+        failures.append(f"{label}: no results (exit {proc.returncode})")
+        print(f"FAIL {label}: no results, exit {proc.returncode}")
+        return
+    suite = ET.parse(result).getroot()
+    cases = suite.findall(".//testcase")
+    bad = [c for c in cases if c.find("failure") is not None or c.find("error") is not None]
+    skipped = [c for c in cases if c.find("skipped") is not None]
+    for c in bad:
+        node = c.find("failure") if c.find("failure") is not None else c.find("error")
+        msg = (node.get("message") or node.text or "").strip()
+        failures.append(f"{label}::{c.get('name')}: {msg}")
+        print(f"FAIL {label}::{c.get('name')}: {msg}")
+    passed = len(cases) - len(bad) - len(skipped)
+    if proc.returncode != 0 and not bad:
+        failures.append(f"{label}: exit {proc.returncode}")
+    # initTestCase and cleanupTestCase are cases too: a program needs more.
+    if passed <= 2:
+        failures.append(f"{label}: ran no test")
+    # A check that cannot run here is a failure, not a pass.
+    for c in skipped:
+        node = c.find("skipped")
+        failures.append(f"{label}::{c.get('name')}: skipped: {node.get('message') or ''}")
+    ok = not bad and not skipped and proc.returncode == 0 and passed > 2
+    print(f"{'ok  ' if ok else 'FAIL'} {label}: "
+          f"{passed} passed, {len(bad)} failed, {len(skipped)} skipped")
 
 
 def read_exactly(fd, count, timeout=30):
@@ -221,13 +246,24 @@ def read_exactly(fd, count, timeout=30):
     return data
 
 
-def end_to_end():
-    master, slave = pty.openpty()
-    tty.setraw(slave)
-    device = os.ttyname(slave)
-    # COM3 is the pseudo-terminal; every other port a scan probes leads
-    # nowhere, since Wine's default COM1 (/dev/ttyS0) can hang an open for
-    # over a minute.
+def line_rest(master, slave):
+    """What the line carried and was not read yet, and nothing later: a
+    marker written on the far side follows every byte sent before it."""
+    marker = b"\x1d#END OF WHAT WAS SENT#\x1d"
+    os.write(slave, marker)
+    data = b""
+    while not data.endswith(marker):
+        more = read_exactly(master, 1, timeout=30)
+        if not more:
+            return data + b"<no end marker>"
+        data += more
+    return data[:-len(marker)]
+
+
+def com3_at(device):
+    """COM3 is the pseudo-terminal; every other port a scan probes leads
+    nowhere, since Wine's default COM1 (/dev/ttyS0) can hang an open for
+    over a minute."""
     for n in range(1, 11):
         target = device if n == 3 else os.path.join(work, f"no-com{n}")
         link = os.path.join(prefix, "dosdevices", f"com{n}")
@@ -238,6 +274,11 @@ def end_to_end():
              "/f"])
     run(["wineserver", "-w"])  # the port list is read when the prefix starts
 
+
+def end_to_end():
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    com3_at(os.ttyname(slave))
     folder = os.path.join(work, "ekrantest")
     os.makedirs(folder)
     exe = os.path.join(folder, "ekrantest.exe")
@@ -258,17 +299,7 @@ def end_to_end():
         "led8:lamba-3": bytes.fromhex("1B7333"),
     }
     def rest():
-        """What the line carried and was not read yet, and nothing later: a
-        marker written on the far side follows every byte sent before it."""
-        marker = b"\x1d#END OF WHAT WAS SENT#\x1d"
-        os.write(slave, marker)
-        data = b""
-        while not data.endswith(marker):
-            more = read_exactly(master, 1, timeout=30)
-            if not more:
-                return data + b"<no end marker>"
-            data += more
-        return data[:-len(marker)]
+        return line_rest(master, slave)
 
     proc = run([wine, exe, "list"], timeout=120)
     # To a pipe, as to a file: UTF-8 (a console gets UTF-16, see tst_consolewin).
@@ -316,38 +347,62 @@ def failure_box_after_click(folder, port):
     port stored, to the failure box; None when no box came."""
     with open(os.path.join(folder, "noxilvar.dll"), "wb") as f:
         f.write(f"[ayar]\r\nteraziport={port}\r\nterazihiz=9600\r\n".encode())
+    with window_program([wine, os.path.join(folder, "musteriekrani.exe")]) as main:
+        if main is None:
+            return None
+        return box_after_click(main)
+
+
+@contextlib.contextmanager
+def window_program(command):
+    """Starts musteriekrani.exe with the command and gives its main window
+    (None when none came); ends every program of the prefix afterwards, since
+    a command such as "start" leaves the program running on its own."""
     # Its window comes within seconds; in two of some twenty runs here it had
     # not come (once in two minutes), cause not found. A start without a
     # window is tried again, and said.
-    for _ in range(3):
-        app = subprocess.Popen([wine, os.path.join(folder, "musteriekrani.exe")], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
+    main = None
+    app = None
+    try:
+        for _ in range(3):
+            app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
             main = window_of("--class", "musteriekrani.exe", seconds=40)
-            if main is None:
-                print("     musteriekrani.exe showed no window within 40 s; started again")
-                run(["wineserver", "-k"])
-                continue
-            return box_after_click(main)
-        finally:
-            app.kill()
-            app.wait()
-            run(["wineserver", "-w"])
-    return None
+            if main is not None:
+                break
+            print("     musteriekrani.exe showed no window within 40 s; started again")
+            end_programs(app)
+        yield main
+    finally:
+        end_programs(app)
+
+
+def end_programs(app):
+    if app is not None:
+        app.kill()
+        app.wait()
+    run(["wineserver", "-k"])
+    run(["wineserver", "-w"])
+
+
+def click_test(main, n):
+    """Clicks "8 Lİ EKRANI n" (6240, 480 × (n - 1) twips in the frame,
+    1215 by 435)."""
+    xdotool("mousemove", "--window", main, "456", str(14 + 32 * (n - 1)), "click", "1")
 
 
 def box_after_click(main):
     # The window takes clicks once it is mapped and focused; there is no
     # window manager to activate it, so the focus is set directly.
     xdotool("windowfocus", "--sync", main)
-    # "8 Lİ EKRANI 6": 6240, 2400 twips, 1215 by 435. A click that comes
-    # before Wine hands the window its input is lost: after 15 s without
-    # a box it is given again, and the time counts from that click.
+    # A click that comes before Wine hands the window its input is lost:
+    # after 15 s without a box it is given again, and the time counts from
+    # that click.
     for _ in range(4):
         # The clock starts before the click leaves: the box is never
         # counted sooner than it came.
         start = time.monotonic()
-        xdotool("mousemove", "--window", main, "456", "174", "click", "1")
+        click_test(main, 6)
         while time.monotonic() - start < 15:
             if xdotool("search", "--onlyvisible", "--name", "^TEST PROGRAMI$"):
                 return time.monotonic() - start
@@ -378,6 +433,198 @@ def window_stall(slave):
     print(f"{'ok  ' if ok else 'FAIL'} musteriekrani.exe 8 Lİ EKRANI 6 on a held line: {detail}")
     if not ok:
         failures.append(f"musteriekrani.exe on a held line: {detail}")
+
+
+def windows_folder(variable):
+    """A folder of the prefix's user as Windows names it (%LOCALAPPDATA%) and
+    where it lies here."""
+    proc = run([wine, "cmd", "/c", "echo", f"%{variable}%"], timeout=120)
+    path = proc.stdout.decode().strip()
+    if not path.startswith("C:\\"):
+        raise RuntimeError(f"%{variable}% is {path!r}")
+    return path, os.path.join(prefix, "drive_c", *path[3:].split("\\"))
+
+
+def read_shortcut(path):
+    """The target, working folder and icon of a shell link (.lnk): the target
+    from its LinkInfo, the others from its Unicode strings."""
+    with open(path, "rb") as f:
+        d = f.read()
+    if d[:4] != b"L\0\0\0":
+        raise ValueError(f"{path}: not a shell link")
+    flags = struct.unpack_from("<I", d, 0x14)[0]
+    at = 0x4C
+    if flags & 0x01:  # an ID list: skipped
+        at += 2 + struct.unpack_from("<H", d, at)[0]
+    link = {}
+    if flags & 0x02:  # LinkInfo: a local path, in Unicode when it says so
+        size, header = struct.unpack_from("<II", d, at)
+        unicode = header >= 0x24 and struct.unpack_from("<I", d, at + 28)[0]
+        if unicode:
+            start = at + unicode
+            end = start
+            while d[end:end + 2] != b"\0\0":
+                end += 2
+            link["target"] = d[start:end].decode("utf-16-le")
+        else:
+            start = at + struct.unpack_from("<I", d, at + 16)[0]
+            link["target"] = d[start:d.index(b"\0", start)].decode("cp1252")
+        at += size
+    unicode = flags & 0x80
+    for bit, key in ((0x04, "name"), (0x08, "relative"), (0x10, "folder"), (0x20, "arguments"),
+                     (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", d, at)[0]
+            width = 2 if unicode else 1
+            text = d[at + 2:at + 2 + width * count]
+            link[key] = text.decode("utf-16-le" if unicode else "cp1252").rstrip("\0")
+            at += 2 + width * count
+    return link
+
+
+def uninstall_entry():
+    """The installer's values under HKCU's Uninstall key, None when there is
+    no such key: read from what "reg export" writes (UTF-16)."""
+    out = os.path.join(work, "uninstall.reg")
+    if os.path.exists(out):
+        os.remove(out)
+    proc = run([wine, "reg", "export", UNINSTALL_KEY, "Z:" + out.replace("/", "\\"), "/y"],
+               timeout=120)
+    if proc.returncode != 0 or not os.path.exists(out):
+        return None
+    with open(out, "rb") as f:
+        text = f.read().decode("utf-16")
+    values = {}
+    for line in text.splitlines():
+        m = re.match(r'^"([^"]+)"=(?:"(.*)"|dword:([0-9a-f]{8}))$', line)
+        if m:
+            values[m.group(1)] = (int(m.group(3), 16) if m.group(3) is not None else
+                                  m.group(2).replace('\\"', '"').replace("\\\\", "\\"))
+    return values
+
+
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\musteriekrani"
+SHORTCUT = "Müşteri Ekranı Test Programı.lnk"
+INSTALLED = {"musteriekrani.exe", "ekrantest.exe", "OKUBENI.txt", "kaldir.exe"}
+
+
+def installer():
+    """The installer in a fresh prefix: a silent install, its shortcut and
+    uninstall entry, the program started from the shortcut sending test 4, an
+    upgrade over it, a silent uninstall."""
+    setup = os.path.join(build, "musteriekrani-kurulum-x64.exe")
+    company, _ = publisher()
+
+    def check(what, ok, detail=""):
+        print(f"{'ok  ' if ok else 'FAIL'} installer: {what}"
+              f"{': ' + detail if detail and not ok else ''}")
+        if not ok:
+            failures.append(f"installer: {what}: {detail}")
+        return ok
+
+    local, local_here = windows_folder("LOCALAPPDATA")
+    roaming, roaming_here = windows_folder("APPDATA")
+    folder = local + r"\Programs\MusteriEkrani"
+    folder_here = os.path.join(local_here, "Programs", "MusteriEkrani")
+    menu = roaming + r"\Microsoft\Windows\Start Menu\Programs"
+    shortcut_here = os.path.join(roaming_here, "Microsoft", "Windows", "Start Menu", "Programs",
+                                 SHORTCUT)
+    settings_here = os.path.join(folder_here, "noxilvar.dll")
+
+    def contents():
+        return set(os.listdir(folder_here)) if os.path.isdir(folder_here) else set()
+
+    start = time.monotonic()
+    proc = run([wine, setup, "/S"], timeout=300)
+    check("/S installs", proc.returncode == 0 and contents() == INSTALLED,
+          f"exit {proc.returncode}, {sorted(contents())} in {folder_here}")
+    print(f"     silent install took {time.monotonic() - start:.1f} s")
+    same = [n for n in ("musteriekrani.exe", "ekrantest.exe", "OKUBENI.txt")
+            if os.path.isfile(os.path.join(folder_here, n)) and
+            filecmp.cmp(os.path.join(build, "zip", n), os.path.join(folder_here, n), shallow=False)]
+    check("installs the shipped files", len(same) == 3, f"only {same} as shipped")
+
+    exe = folder + r"\musteriekrani.exe"
+    try:
+        link = read_shortcut(shortcut_here)
+    except (OSError, ValueError) as e:
+        link = {"error": str(e)}
+    check(f"Start-menu entry \"{SHORTCUT}\" starts the installed program in its folder",
+          link.get("target") == exe and link.get("folder") == folder and
+          link.get("icon") == exe, f"{link} in {os.listdir(os.path.dirname(shortcut_here))}")
+
+    entry = uninstall_entry() or {}
+    size_kb = sum(os.path.getsize(os.path.join(folder_here, n)) for n in contents()) // 1024
+    uninstaller = f'"{folder}\\kaldir.exe"'
+    want = {"DisplayName": "Müşteri Ekranı Test Programı", "DisplayVersion": project_version(),
+            "Publisher": company, "DisplayIcon": exe + ",0", "InstallLocation": folder,
+            "UninstallString": uninstaller, "QuietUninstallString": uninstaller + " /S"}
+    wrong = {k: entry.get(k) for k, v in want.items() if entry.get(k) != v}
+    size = entry.get("EstimatedSize")
+    if not isinstance(size, int) or abs(size - size_kb) > 4:
+        wrong["EstimatedSize"] = f"{size} KB, the files take {size_kb} KB"
+    check("uninstall entry in the installed-apps list", not wrong, f"{wrong} of {entry}")
+
+    # The program as the operator starts it: from the Start menu.
+    with open(settings_here, "wb") as f:
+        f.write(b"[ayar]\r\nteraziport=3\r\nterazihiz=9600\r\n")
+    with open(settings_here, "rb") as f:
+        settings = f.read()
+    master, slave, device = open_line()
+    com3_at(device)
+    want4 = bytes.fromhex("1B51413132332E39350D")
+    got = b""
+    with window_program([wine, "start", menu + "\\" + SHORTCUT]) as main:
+        if main is not None:
+            xdotool("windowfocus", "--sync", main)
+            # A click that comes before Wine hands the window its input is
+            # lost: one that sent nothing in 15 s is given again.
+            for _ in range(4):
+                click_test(main, 4)
+                got = read_exactly(master, len(want4), timeout=15)
+                if got:
+                    got += read_exactly(master, len(want4) - len(got), timeout=15)
+                    break
+    got += line_rest(master, slave)
+    check("the program started from the shortcut sends test 4 through COM3", got == want4,
+          f"line got {got.hex(' ')}" if main else "no window")
+
+    # An upgrade: the same installer over it writes its files anew (a
+    # damaged one comes back whole) and leaves the settings as they were.
+    with open(os.path.join(folder_here, "OKUBENI.txt"), "wb"):
+        pass
+    proc = run([wine, setup, "/S"], timeout=300)
+    with open(settings_here, "rb") as f:
+        kept = f.read()
+    check("an upgrade keeps noxilvar.dll and renews the program's files",
+          proc.returncode == 0 and kept == settings and contents() == INSTALLED | {"noxilvar.dll"}
+          and filecmp.cmp(os.path.join(build, "zip", "OKUBENI.txt"),
+                          os.path.join(folder_here, "OKUBENI.txt"), shallow=False),
+          f"exit {proc.returncode}, settings {kept!r}, {sorted(contents())}")
+
+    # The uninstaller copies itself away and returns at once; the copy is
+    # done when the prefix has no program left.
+    quiet = (uninstall_entry() or {}).get("QuietUninstallString", "")
+    m = re.match(r'^"([^"]+)" (.*)$', quiet)
+    if not check("quiet uninstall command", m is not None, repr(quiet)):
+        return
+    proc = run([wine, m.group(1), *m.group(2).split()], timeout=300)
+    run(["wineserver", "-w"], timeout=300)
+    left = contents()
+    with open(settings_here, "rb") if os.path.exists(settings_here) else open(os.devnull, "rb") as f:
+        kept = f.read()
+    check("silent uninstall leaves only the settings file",
+          proc.returncode == 0 and left == {"noxilvar.dll"} and kept == settings and
+          not os.path.lexists(shortcut_here) and uninstall_entry() is None,
+          f"exit {proc.returncode}, left {sorted(left)}, shortcut "
+          f"{'left' if os.path.lexists(shortcut_here) else 'gone'}, entry {uninstall_entry()}")
+
+
+def default_faces():
+    """Every caption fits its control in a prefix that has none of the faces
+    the windows name: the program takes faces the prefix has."""
+    test_program("tst_windowtables", ["everyCaptionFitsItsControl", "everyFaceIsOneTheSystemHas"],
+                 label="tst_windowtables, no faces added")
 
 
 def project_version():
@@ -514,6 +761,7 @@ def screenshots():
 
 
 def main():
+    use_prefix(prefix)
     set_up_prefix()
     display = start_display()
     try:
@@ -525,9 +773,18 @@ def main():
         set_up_locked_folder()
         test_programs()
         end_to_end()
+        run(["wineserver", "-k"])
+        # A fresh prefix, no faces given: as a PC without office faces, and
+        # as a shop's PC the installer first comes to.
+        use_prefix(os.path.join(work, "fresh"))
+        set_up_prefix(stand_ins=False)
+        default_faces()
+        installer()
     finally:
         stopping.set()
-        run(["wineserver", "-k"])
+        for p in prefixes:
+            env["WINEPREFIX"] = p
+            run(["wineserver", "-k"])
         for fd in ptys:
             os.close(fd)
         for path in locked:
