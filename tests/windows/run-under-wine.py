@@ -549,9 +549,11 @@ def installer():
         link = read_shortcut(shortcut_here)
     except (OSError, ValueError) as e:
         link = {"error": str(e)}
-    check(f"Start-menu entry \"{SHORTCUT}\" starts the installed program in its folder",
-          link.get("target") == exe and link.get("folder") == folder and
-          link.get("icon") == exe, f"{link} in {os.listdir(os.path.dirname(shortcut_here))}")
+    if not check(f"Start-menu entry \"{SHORTCUT}\" starts the installed program in its folder",
+                 link.get("target") == exe and link.get("folder") == folder and
+                 link.get("icon") == exe,
+                 f"{link} in {os.listdir(os.path.dirname(shortcut_here))}"):
+        return
 
     entry = uninstall_entry() or {}
     size_kb = sum(os.path.getsize(os.path.join(folder_here, n)) for n in contents()) // 1024
@@ -600,7 +602,7 @@ def installer():
           proc.returncode == 0 and kept == settings and contents() == INSTALLED | {"noxilvar.dll"}
           and filecmp.cmp(os.path.join(build, "zip", "OKUBENI.txt"),
                           os.path.join(folder_here, "OKUBENI.txt"), shallow=False),
-          f"exit {proc.returncode}, settings {kept!r}, {sorted(contents())}")
+          f"exit {proc.returncode}, settings {kept[:60]!r}, {sorted(contents())}")
 
     # The uninstaller copies itself away and returns at once; the copy is
     # done when the prefix has no program left.
@@ -760,6 +762,20 @@ def screenshots():
         app.wait()
 
 
+def remove_server_folder(p):
+    """Wine keeps a prefix's server socket in a folder of /tmp named after the
+    prefix's device and inode; it stays after the server ends."""
+    try:
+        st = os.stat(p)
+    except OSError:
+        return
+    name = f"server-{st.st_dev:x}-{st.st_ino:x}"
+    for folder in glob.glob(f"/tmp/wine-*/{name}") + glob.glob(f"/tmp/.wine-{os.getuid()}/{name}"):
+        shutil.rmtree(folder, ignore_errors=True)
+        with contextlib.suppress(OSError):
+            os.rmdir(os.path.dirname(folder))  # only when nothing else is there
+
+
 def main():
     use_prefix(prefix)
     set_up_prefix()
@@ -785,6 +801,8 @@ def main():
         for p in prefixes:
             env["WINEPREFIX"] = p
             run(["wineserver", "-k"])
+            run(["wineserver", "-w"])
+            remove_server_folder(p)
         for fd in ptys:
             os.close(fd)
         for path in locked:
