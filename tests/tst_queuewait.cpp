@@ -1,7 +1,12 @@
 #include "display/queuewait.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 using display::platform::DrainResult;
 
@@ -12,6 +17,7 @@ class TestQueueWait : public QObject {
 private slots:
     void course_data();
     void course();
+    void stopFromTheThreadsOwner();
 };
 
 namespace {
@@ -60,6 +66,33 @@ void TestQueueWait::course()
     // About a second after the last byte left, not much later: a stall is
     // reported while the operator still waits for it.
     QVERIFY2(took < atLeastMs + 1500, qPrintable(QStringLiteral("returned after %1 ms").arg(took)));
+}
+
+// A queue that never moves, watched with no time limit worth the name: the
+// thread's owner asks it to stop (a window's DURDUR, a window closing), and
+// the watch gives up at once instead of waiting out the line.
+void TestQueueWait::stopFromTheThreadsOwner()
+{
+    QSemaphore watching;
+    std::atomic_bool goneAway{false};
+    DrainResult got = DrainResult::Done;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        got = display::platform::waitWhileQueued(
+            [&]() -> qint64 {
+                if (watching.available() == 0)
+                    watching.release();
+                return goneAway ? -1 : 10;
+            },
+            10 * 60 * 1000);
+    }));
+    thread->start();
+    watching.acquire();
+    thread->requestInterruption();
+    const bool ended = thread->wait(60000);
+    goneAway = true; // ends a watch that did not listen, so the test can end
+    thread->wait();
+    QVERIFY2(ended, "the watch went on after its thread was asked to stop");
+    QCOMPARE(got, DrainResult::Stopped);
 }
 
 QTEST_APPLESS_MAIN(TestQueueWait)

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -150,6 +152,7 @@ private slots:
     void failedStepClosesThePort();
     void destructorClosesThePort();
     void hangUpWhileWriting();
+    void writeStopsWhenItsThreadIsAsked();
     void stepOrder_data();
     void stepOrder();
     void othersLocksHonoured_data();
@@ -382,6 +385,36 @@ void TestSerial::hangUpWhileWriting()
     QVERIFY(fault.has_value());
     QCOMPARE(*fault, SerialFault::HangUp);
     QVERIFY(!comm.portOpen());
+}
+
+// A long text on a line that takes no more, with no stall limit worth the
+// name: asked to stop by its thread's owner, the write gives up at once, the
+// rest unsent, instead of waiting for the line.
+void TestSerial::writeStopsWhenItsThreadIsAsked()
+{
+    PseudoTerminal far;
+    SerialLine::Result opened = SerialLine::Result::Failed;
+    SerialLine::Result got = SerialLine::Result::Ok;
+    // Made, used and closed on one thread, as a window's line operation is.
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        std::unique_ptr<SerialLine> line = display::makeSerialPortLine();
+        opened = line->open(far.slavePath(), *display::parseLineSettings(u"9600,N,8,1"));
+        if (opened == SerialLine::Result::Ok)
+            got = line->write(QByteArray(32767, '8'), 10 * 60 * 1000);
+        line->close();
+    }));
+    thread->start();
+    // The first bytes at the far end: the write is under way.
+    pollfd arrived{far.masterFd(), POLLIN, 0};
+    const int underWay = ::poll(&arrived, 1, 30000);
+    thread->requestInterruption();
+    const bool ended = thread->wait(60000);
+    far.closeMaster(); // ends a write that did not listen, so the test can end
+    thread->wait();
+    QCOMPARE(opened, SerialLine::Result::Ok);
+    QCOMPARE(underWay, 1);
+    QVERIFY2(ended, "the write went on after its thread was asked to stop");
+    QCOMPARE(got, SerialLine::Result::Stopped);
 }
 
 void TestSerial::stepOrder_data()

@@ -66,7 +66,8 @@ bool LineWorker::start(Job job, std::function<void()> done)
 void LineWorker::stop()
 {
     stop_ = true;
-    // Heard by whatever waits on the thread and cares to listen.
+    // Heard by a write or a drain in progress: it gives up at its next look
+    // rather than send the rest at the line's speed.
     if (thread_)
         thread_->requestInterruption();
 }

@@ -68,7 +68,9 @@ void MSComm::check(SerialLine::Result result, const QString &step)
     case R::Stalled:
         fail(SerialFault::Stalled,
              QStringLiteral("the line took no byte for %1 second").arg(kIdleMs / 1000));
-    case R::Stopped: fail(SerialFault::Stopped, QStringLiteral("stopped by a signal"));
+    case R::Stopped:
+        fail(SerialFault::Stopped, stop::requested() != 0 ? QStringLiteral("stopped by a signal")
+                                                          : QStringLiteral("stopped"));
     case R::Failed:
         fail(step == u"open" ? SerialFault::OpenFailed : SerialFault::WriteFailed,
              QStringLiteral("%1 failed: %2").arg(step, line_->errorText()));
@@ -156,7 +158,7 @@ void MSComm::open()
         fail(SerialFault::OpenFailed, QStringLiteral("open failed"));
     }
     check(line_->open(real, settings_), QStringLiteral("open"));
-    if (stop::requested() != 0)
+    if (stop::stopping())
         check(SerialLine::Result::Stopped, QStringLiteral("open"));
 }
 

@@ -17,7 +17,7 @@ DrainResult waitWhileQueued(const std::function<qint64()> &queued, int idleMs)
             return DrainResult::HungUp;
         if (pending == 0)
             return DrainResult::Done;
-        if (stop::requested() != 0)
+        if (stop::stopping())
             return DrainResult::Stopped;
         if (last < 0 || pending < last) {
             last = pending;

@@ -18,7 +18,7 @@ enum class SerialFault {
     WriteFailed,
     HangUp,  // the line went away while in use
     Stalled, // the line did not take the bytes in time
-    Stopped, // a signal asked the program to end
+    Stopped, // a signal asked the program to end, or the window its stop
 };
 
 // Lines that are someone else's, never written to.

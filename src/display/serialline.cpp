@@ -43,7 +43,7 @@ public:
         qint64 last = pending();
         QDeadlineTimer idle(idleMs);
         while (port_.bytesToWrite() > 0) {
-            if (stop::requested() != 0)
+            if (stop::stopping())
                 return Result::Stopped;
             if (!port_.waitForBytesWritten(int(std::min<qint64>(idle.remainingTime(), 50)))) {
                 const QSerialPort::SerialPortError e = port_.error();

@@ -25,7 +25,7 @@ public:
         Failed,
         HungUp,
         Stalled,
-        Stopped // a stop was asked for (a signal)
+        Stopped // a stop was asked for (a signal, or the thread's owner)
     };
 
     virtual ~SerialLine() = default;

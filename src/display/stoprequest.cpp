@@ -1,5 +1,7 @@
 #include "stoprequest.h"
 
+#include <QThread>
+
 #include <atomic>
 
 namespace display::stop {
@@ -36,6 +38,12 @@ void request(int signal) noexcept
 int requested() noexcept
 {
     return asked.load();
+}
+
+bool stopping() noexcept
+{
+    const QThread *thread = QThread::currentThread();
+    return asked.load() != 0 || (thread != nullptr && thread->isInterruptionRequested());
 }
 
 void lineInUse(bool use) noexcept

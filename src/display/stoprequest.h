@@ -1,8 +1,8 @@
 #pragma once
 
-// A stop asked for from outside, by a signal: the step in progress on an open
-// line gives up at its next look, the line is closed as after a failure (lock
-// file and flock let go), and only then does the program end.
+// A stop asked for from outside, by a signal or by the owner of the line's
+// thread: the step in progress on an open line gives up at its next look, the line is closed as
+// after a failure (lock file and flock let go), and only then does the program end.
 namespace display::stop {
 
 // What ends the program once no line is in use; it must be safe to call from
@@ -16,6 +16,11 @@ void request(int signal) noexcept;
 
 // The signal asked for, or 0.
 int requested() noexcept;
+
+// Whether the step on the line should give up now: a signal asked the program
+// to end, or the line's own thread was asked to stop (a window's DURDUR, or
+// the window closing while its operation runs).
+bool stopping() noexcept;
 
 // The control marks the time from the first check before an open to the end
 // of the close; a stop asked for meanwhile ends the program at its end.
