@@ -116,15 +116,15 @@ void TestBackground::testRun()
     const QList<SeenMessage> seen = answerMessages([] {});
     QCOMPARE(seen.size(), 0);
     const QByteArray expected = bytesOf(display::layoutWrites(6, display::SampleTexts{}));
-    QCOMPARE(line.read(expected.size()), expected);
-    QCOMPARE(line.readAll(50), QByteArray());
+    QCOMPARE(line.rest(), expected);
     QVERIFY(!six->isDown());
     QCOMPARE(status->text(), QString());
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
 
 // Ports 2, 3 and 5 are there; the open of port 3 is held. The stop button
-// ends the scan after port 3: port 5 is never opened.
+// ends the scan where it is: port 3, never found open, is not listed, and
+// port 5 is never opened.
 void TestBackground::scan()
 {
     SettingsFolder folder;
@@ -163,7 +163,7 @@ void TestBackground::scan()
     const QList<SeenMessage> seen = answerMessages([] {});
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].text, QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN"));
-    QCOMPARE(s.portEntries(), (QStringList{"2", "3"}));
+    QCOMPARE(s.portEntries(), QStringList{"2"});
     QCOMPARE(s.ports->currentText(), QStringLiteral("2"));
     QCOMPARE(s.w->focusWidget(), s.ports);
     QCOMPARE(status->text(), QStringLiteral("TARAMA DURDURULDU."));
@@ -174,7 +174,7 @@ void TestBackground::scan()
 }
 
 // A find over port 1, whose open is held, and port 2. DURDUR ends the search
-// after port 1's try, which went out unchanged; port 2 is never opened.
+// where it is: port 1's try never goes out, port 2 is never opened.
 void TestBackground::findTry()
 {
     SettingsFolder folder;
@@ -216,9 +216,7 @@ void TestBackground::findTry()
     gate.open();
     QVERIFY(waitUntilIdle());
     QCOMPARE(status->text(), QStringLiteral("ARAMA DURDURULDU."));
-    const QByteArray tried = bytesOf(display::findWrites(u"cd5220", 1, 2400));
-    QCOMPARE(one.read(tried.size()), tried);
-    QCOMPARE(one.readAll(50), QByteArray());
+    QCOMPARE(one.rest(), QByteArray());
     QVERIFY(!hooks.opened().contains(two.slavePath()));
     QVERIFY(!button(&w, "Command1")->isDown());
     QVERIFY(!button(&w, "Command3")->isEnabled());

@@ -30,6 +30,9 @@ QList<int> scanPorts(MSComm &comm, const QString &speed, const ScanWatch &watch)
         if (watch.trying)
             watch.trying(n);
         const ProbeResult r = probe(comm, n, speed);
+        // Stopped half-way, the port was neither found nor refused.
+        if (r.fault == SerialFault::Stopped)
+            break;
         if (r.opened)
             found.append(n);
         if (watch.probed)
