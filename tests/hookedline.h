@@ -28,15 +28,23 @@ struct LineHooks {
         const QMutexLocker lock(&mutex);
         return opened_;
     }
-    void noteOpen(const QString &device)
+    // The speed each of those opens set the line to.
+    QList<qint32> speeds() const
+    {
+        const QMutexLocker lock(&mutex);
+        return speeds_;
+    }
+    void noteOpen(const QString &device, qint32 speed)
     {
         const QMutexLocker lock(&mutex);
         opened_.append(device);
+        speeds_.append(speed);
     }
 
 private:
     mutable QMutex mutex;
     QStringList opened_;
+    QList<qint32> speeds_;
 };
 
 class HookedLine final : public display::SerialLine {
@@ -45,7 +53,7 @@ public:
 
     Result open(const QString &device, const display::LineSettings &s) override
     {
-        hooks_.noteOpen(device);
+        hooks_.noteOpen(device, s.speed);
         if (hooks_.open)
             hooks_.open(device);
         speed_ = s.speed;

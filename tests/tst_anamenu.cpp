@@ -145,8 +145,8 @@ void TestAnamenu::buttonsSendTheirLayouts()
     });
     QCOMPARE(seen.size(), 0);
     QCOMPARE(w.settingsWindow(), nullptr);
-    const QByteArray expected = expectedBytes(test, texts);
-    QCOMPARE(line.read(expected.size()), expected);
+    // Read up to a marker sent after them: nothing more came.
+    QCOMPARE(line.rest(), expectedBytes(test, texts));
 }
 
 // The new button opens the command-set window; its tests read the main

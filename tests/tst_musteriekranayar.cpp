@@ -1,5 +1,6 @@
 #include "display/messages.h"
 #include "display/testrun.h"
+#include "hookedline.h"
 #include "screenhelper.h"
 #include "screens/musteriekranayar.h"
 #include "screens/yazitipleri.h"
@@ -148,10 +149,16 @@ void TestMusteriEkranAyar::scanUsesChosenSpeedAndSendsNothing()
     PseudoTerminal one;
     SettingsFolder folder;
     QVERIFY(folder.mapScan({{1, one.slavePath()}}));
+    LineHooks hooks;
+    HookedLines hooked(hooks);
     Screen s(folder.path());
     s.speeds->setCurrentIndex(0); // chosen, not saved
     QCOMPARE(answerMessages([&] { s.button("Command2")->click(); }).size(), 1);
     QCOMPARE(s.portEntries(), QStringList{"1"});
+    // Port 1 opened at the speed chosen (the others are not there).
+    QCOMPARE(hooks.opened(), QStringList{one.slavePath()});
+    QCOMPARE(hooks.speeds(), QList<qint32>{s.speeds->currentText().toInt()});
+    QCOMPARE(s.speeds->currentText(), QStringLiteral("120"));
     QCOMPARE(one.rest(), QByteArray());
     QVERIFY(!QFile::exists(folder.file()) ||
             ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file())
