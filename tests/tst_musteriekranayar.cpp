@@ -36,6 +36,8 @@ private slots:
     void scanNamesPortsThatWouldNotOpen();
     void scanUsesChosenSpeedAndSendsNothing();
     void saveWritesBothAndCloses();
+    void saveWithNoPortKeepsTheStoredOne_data();
+    void saveWithNoPortKeepsTheStoredOne();
     void saveThatCannotWriteKeepsScreenOpen_data();
     void saveThatCannotWriteKeepsScreenOpen();
     void closeDoesNotSave();
@@ -182,6 +184,42 @@ void TestMusteriEkranAyar::saveWritesBothAndCloses()
     QVERIFY(openDuringMessage);
     QCOMPARE(readBytes(folder.file()), QByteArray("[ayar]\r\nteraziport=1\r\nterazihiz=9600\r\n"));
     QTRY_VERIFY(s.w.isNull()); // closed and unloaded
+}
+
+void TestMusteriEkranAyar::saveWithNoPortKeepsTheStoredOne_data()
+{
+    QTest::addColumn<QString>("storedPort");
+    QTest::newRow("port 3 stored") << "3";
+    QTest::newRow("nothing stored") << QString();
+}
+
+// A scan that finds no port leaves an empty list; KAYDET then stores the
+// chosen speed, keeps whatever port was stored, and says so.
+void TestMusteriEkranAyar::saveWithNoPortKeepsTheStoredOne()
+{
+    QFETCH(QString, storedPort);
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({}));
+    if (!storedPort.isEmpty())
+        QVERIFY(folder.store(storedPort, QStringLiteral("9600")));
+    Screen s(folder.path());
+    QVERIFY(QTest::qWaitForWindowExposed(s.w));
+    QCOMPARE(
+        answerMessages([&] { QTest::mouseClick(s.button("Command2"), Qt::LeftButton); }).size(), 1);
+    QCOMPARE(s.portEntries(), QStringList());
+    s.speeds->setCurrentIndex(s.speeds->findText(QStringLiteral("19200")));
+    const QList<SeenMessage> seen =
+        answerMessages([&] { QTest::mouseClick(s.button("Command1"), Qt::LeftButton); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("PORT SEÇİLMEDİ; KAYITLI PORT DEĞİŞMEDİ"));
+    QTRY_VERIFY(s.w.isNull() || !s.w->isVisible());
+    const QString file = folder.file();
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file),
+             QStringLiteral("19200"));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file),
+             storedPort);
+    if (storedPort.isEmpty())
+        QVERIFY(!readBytes(file).contains("teraziport"));
 }
 
 void TestMusteriEkranAyar::saveThatCannotWriteKeepsScreenOpen_data()

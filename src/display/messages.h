@@ -17,6 +17,8 @@ inline const QString kTestFailedText =
 inline const QString kAramaBittiText =
     QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN");
 inline const QString kKayitEdildiText = QStringLiteral("Kayıt edildi. ");
+// A save with no port chosen: the speed is stored, the port kept.
+inline const QString kPortSecilmediText = QStringLiteral("PORT SEÇİLMEDİ; KAYITLI PORT DEĞİŞMEDİ");
 inline const QString kKayitEdilemediText =
     QStringLiteral("KAYIT EDİLEMEDİ  AYAR DOSYASI YAZILAMADI");
 // The settings window's save, when the file changed since it was shown.

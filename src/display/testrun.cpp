@@ -29,10 +29,12 @@ std::optional<int> parsePortText(const QString &text)
 
 bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed)
 {
-    // Together: a port without its speed is a pair nobody chose.
-    return ayarmodul::storeValues({{ayarmodul::kLineSection, ayarmodul::kPortKey, port},
-                                   {ayarmodul::kLineSection, ayarmodul::kSpeedKey, speed}},
-                                  ayarmodul::ayaryolu(settingsFolder));
+    // Together: a port without its speed is a pair nobody chose. No port
+    // chosen (a scan that found none) must not wipe the one stored.
+    QList<ayarmodul::Value> values{{ayarmodul::kLineSection, ayarmodul::kSpeedKey, speed}};
+    if (!port.isEmpty())
+        values.prepend({ayarmodul::kLineSection, ayarmodul::kPortKey, port});
+    return ayarmodul::storeValues(values, ayarmodul::ayaryolu(settingsFolder));
 }
 
 void sendSession(MSComm &comm, int port, const QString &speed, const QStringList &writes)

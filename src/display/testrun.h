@@ -20,8 +20,9 @@ struct RunResult {
 // bits, blanks around it allowed, above 0.
 std::optional<int> parsePortText(const QString &text);
 
-// Stores port and speed texts in the settings file in settingsFolder, port
-// first; false if either could not be written.
+// Stores port and speed texts in the settings file in settingsFolder, in one
+// replacement of the file; an empty port leaves the stored one as it is.
+// False if the file could not be written.
 bool storeLine(const QString &settingsFolder, const QString &port, const QString &speed);
 
 // One session on the line, in the control's order: port number, line

@@ -224,7 +224,8 @@ void MusteriEkranAyar::command1Click()
         showMessage(this, messages::kKayitEdilemediText);
         return;
     }
-    showMessage(this, messages::kKayitEdildiText);
+    showMessage(this, teraziport_->currentText().isEmpty() ? messages::kPortSecilmediText
+                                                           : messages::kKayitEdildiText);
     close();
 }
 
