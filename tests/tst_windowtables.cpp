@@ -476,6 +476,11 @@ void TestWindowTables::everyCaptionFitsItsControl()
                     f, f->title(),
                     QSizeF(f->width() - 16, screens::captionSpacing(f->font(), f->title()).pitch));
     }
+    // The faces measured, for the log.
+    for (const char *named : {"Arial Narrow", "Arial", "Tahoma", "Courier New", "MS Sans Serif"}) {
+        const screens::Face face = screens::faceFor(QString::fromUtf8(named));
+        qInfo("%s: %s at stretch %d", named, qPrintable(face.families.join(u',')), face.stretch);
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     QVERIFY(measured > 30);
 }

@@ -22,8 +22,7 @@ struct Named {
 // Arial Narrow comes only with office suites. Arial Narrow is Arial at 82 %
 // of its width, so Arial at that stretch keeps its captions' room. The
 // Liberation faces (office suites install them too) are their metric twins.
-constexpr StandIn kArialNarrow[] = {
-    {u"Arial Narrow"}, {u"Liberation Sans Narrow"}, {u"Arial", 82}, {u"Liberation Sans", 82}};
+constexpr StandIn kArialNarrow[] = {{u"Arial Narrow"}, {u"Arial", 82}, {u"Liberation Sans Narrow"}};
 constexpr StandIn kArial[] = {{u"Arial"}, {u"Liberation Sans"}};
 constexpr StandIn kTahoma[] = {{u"Tahoma"}, {u"Liberation Sans Narrow"}};
 constexpr StandIn kCourierNew[] = {{u"Courier New"}, {u"Liberation Mono"}};
