@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <csignal>
+#include <optional>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,8 @@ private slots:
     void failureShowsMessageThenSettings_data();
     void failureShowsMessageThenSettings();
     void failureKeepsOpenSettingsScreen();
+    void failureNamesItsCause_data();
+    void failureNamesItsCause();
     void command2LoadsOnlyOnce();
     void vkCommand1EndsAtOnce();
     void closingMainEndsTheProgram();
@@ -227,6 +230,64 @@ void TestAnamenu::failureShowsMessageThenSettings()
     QVERIFY(QTest::qWaitForWindowActive(ayar));
     QCOMPARE(ayar->parentWidget(), nullptr);
     QVERIFY(!ayar->isModal());
+}
+
+void TestAnamenu::failureNamesItsCause_data()
+{
+    QTest::addColumn<QString>("line"); // what stands at port 4
+    QTest::addColumn<bool>("fromCommandSets");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("nothing stored") << "" << false << "KAYITLI PORT YOK";
+    QTest::newRow("no port number") << "abc" << false << "KAYITLI PORT GEÇERSİZ";
+    QTest::newRow("device absent") << "absent" << false << "COM4: PORT YOK";
+    QTest::newRow("line takes nothing") << "held" << false << "COM4: HAT BAYT ALMIYOR";
+    QTest::newRow("in use") << "in use" << false << "COM4: BAŞKA BİR PROGRAM KULLANIYOR";
+    QTest::newRow("in use, command-set window")
+        << "in use" << true << "COM4: BAŞKA BİR PROGRAM KULLANIYOR";
+}
+
+// After the fixed failure box, the settings window that opens says what
+// failed and where; the command-set window says it on its own status line.
+void TestAnamenu::failureNamesItsCause()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, fromCommandSets);
+    QFETCH(QString, cause);
+    PseudoTerminal pty;
+    std::optional<PortHolder> holder;
+    if (line == u"abc")
+        QVERIFY(folder_.store(line, QStringLiteral("9600")));
+    else if (line == u"absent")
+        QVERIFY(folder_.use(4, folder_.path() + QStringLiteral("/absent")));
+    else if (!line.isEmpty())
+        QVERIFY(folder_.use(4, pty.slavePath()));
+    if (line == u"held")
+        pty.stopOutput(true);
+    if (line == u"in use") {
+        holder.emplace(pty.slavePath());
+        QVERIFY(holder->holding());
+    }
+    Anamenu w(folder_.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget *from = &w;
+    const char *test = "musteriekrani5";
+    if (fromCommandSets) {
+        QTest::mouseClick(button(&w, "Command3"), Qt::LeftButton);
+        from = w.commandSetWindow();
+        QVERIFY(from);
+        test = "testdugmesi(0)";
+    }
+    const QList<SeenMessage> seen =
+        answerMessages([&] { QTest::mouseClick(button(from, test), Qt::LeftButton); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, kFailure);
+    MusteriEkranAyar *ayar = w.settingsWindow();
+    QVERIFY(ayar);
+    auto *said = (fromCommandSets ? from : static_cast<QWidget *>(ayar))
+                     ->findChild<QLabel *>(QStringLiteral("durum"));
+    QVERIFY(said);
+    QCOMPARE(said->text(), cause);
 }
 
 void TestAnamenu::failureKeepsOpenSettingsScreen()

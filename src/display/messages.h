@@ -48,6 +48,12 @@ inline const QString kTaramaDurdurulduText = QStringLiteral("TARAMA DURDURULDU."
 // Ports that are there but would not open, after a scan.
 inline const QString kAcilamayanText = QStringLiteral("AÇILAMAYAN: %1");
 
+// A failed test run's cause, for the settings window that opens after it.
+inline const QString kKayitliPortYokText = QStringLiteral("KAYITLI PORT YOK");
+inline const QString kKayitliPortGecersizText = QStringLiteral("KAYITLI PORT GEÇERSİZ");
+inline const QString kAyarOkunamadiText = QStringLiteral("AYAR DOSYASI OKUNAMADI");
+inline const QString kPortCauseText = QStringLiteral("COM%1: %2");
+
 // Why a port could not be used, in full; a cause the operator can remedy
 // says how.
 inline QString cause(display::SerialFault fault)

@@ -61,23 +61,25 @@ RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &sett
     const QString portText = ayaroku(kLineSection, ayarmodul::kPortKey, ayaryolu(settingsFolder));
     const std::optional<int> port = parsePortText(portText);
     if (!port) {
-        QString cause;
         if (!portText.isEmpty())
-            cause = QStringLiteral("stored port \"%1\" is not a port number").arg(portText);
-        else if (const auto state = ayarmodul::profile::state(ayaryolu(settingsFolder));
-                 state != ayarmodul::FileState::Ok)
-            cause = ayarmodul::describe(state);
-        else
-            cause = QStringLiteral("no port stored in the settings file");
-        return {false, std::nullopt, cause};
+            return {false, std::nullopt,
+                    QStringLiteral("stored port \"%1\" is not a port number").arg(portText),
+                    RunResult::kNotAPort};
+        if (const auto state = ayarmodul::profile::state(ayaryolu(settingsFolder));
+            state != ayarmodul::FileState::Ok)
+            return {false, std::nullopt, ayarmodul::describe(state),
+                    state == ayarmodul::FileState::Missing ? RunResult::kNoPortStored
+                                                           : RunResult::kFileUnreadable};
+        return {false, std::nullopt, QStringLiteral("no port stored in the settings file"),
+                RunResult::kNoPortStored};
     }
     try {
         sendSession(comm, *port,
                     ayaroku(kLineSection, ayarmodul::kSpeedKey, ayaryolu(settingsFolder)), writes);
     } catch (const SerialError &e) {
-        return {false, e.fault(), e.message()};
+        return {false, e.fault(), e.message(), *port};
     }
-    return {true, std::nullopt, {}};
+    return {true, std::nullopt, {}, *port};
 }
 
 } // namespace display

@@ -14,6 +14,12 @@ struct RunResult {
     bool done = false;
     std::optional<SerialFault> fault; // empty when done, or when the port text was refused
     QString cause;                    // for callers that show causes
+    // The stored port tried, or what stood in the way: none stored, a text
+    // that is no port number, a settings file that cannot be read.
+    int port = 0;
+    static constexpr int kNoPortStored = 0;
+    static constexpr int kNotAPort = -1;
+    static constexpr int kFileUnreadable = -2;
 };
 
 // A stored port text as a port number: a plain decimal integer within 16

@@ -115,7 +115,10 @@ void Anamenu::runTest(int test, QPushButton *button)
     const QStringList writes = display::layoutWrites(test, sampleTexts());
     if (line_.sendTest(
             button, writes, settingsFolder_, [this] { durum_->clear(); },
-            [this] { command2Click(); }))
+            [this](const QString &cause) {
+                command2Click();
+                ayar_->showCause(cause);
+            }))
         durum_->setText(messages::kGonderiliyorText.arg(button->text()));
 }
 

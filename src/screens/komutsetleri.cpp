@@ -179,7 +179,10 @@ void KomutSetleri::runSlot(int slot)
     QPushButton *pressed = slots_[std::size_t(slot)];
     if (!line_.sendTest(
             pressed, writes, settingsFolder_, [this] { ilerleme_->setFormat(QString()); },
-            openSettings_))
+            [this](const QString &cause) {
+                durum_->setText(cause);
+                openSettings_();
+            }))
         return;
     baytlar_->setPlainText(hexOf(writes));
     ilerleme_->setFormat(messages::kGonderiliyorText.arg(pressed->text()));

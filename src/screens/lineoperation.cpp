@@ -29,10 +29,26 @@ bool LineOperation::start(QAbstractButton *pressed, display::LineWorker::Job job
     return true;
 }
 
+namespace {
+
+QString causeLine(const display::RunResult &r)
+{
+    using display::RunResult;
+    if (r.fault)
+        return messages::kPortCauseText.arg(r.port).arg(messages::cause(*r.fault));
+    switch (r.port) {
+    case RunResult::kNotAPort: return messages::kKayitliPortGecersizText;
+    case RunResult::kFileUnreadable: return messages::kAyarOkunamadiText;
+    default: return messages::kKayitliPortYokText;
+    }
+}
+
+} // namespace
+
 // The run's failure is told when it has ended, never while the port is open.
 bool LineOperation::sendTest(QAbstractButton *pressed, const QStringList &writes,
                              const QString &settingsFolder, std::function<void()> ended,
-                             std::function<void()> openSettings)
+                             std::function<void(const QString &cause)> openSettings)
 {
     auto result = std::make_shared<display::RunResult>();
     return start(
@@ -45,7 +61,7 @@ bool LineOperation::sendTest(QAbstractButton *pressed, const QStringList &writes
             if (result->done)
                 return;
             showMessage(window_, messages::kTestFailedText);
-            openSettings();
+            openSettings(causeLine(*result));
         });
 }
 

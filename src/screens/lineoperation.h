@@ -32,10 +32,10 @@ public:
 
     // One test's writes on the stored port and speed. `ended` runs first when
     // it has ended; a failed run then shows the fixed failure message and
-    // `openSettings`.
+    // `openSettings` with the cause in a line ("COM4: HAT BAYT ALMIYOR").
     bool sendTest(QAbstractButton *pressed, const QStringList &writes,
                   const QString &settingsFolder, std::function<void()> ended,
-                  std::function<void()> openSettings);
+                  std::function<void(const QString &cause)> openSettings);
 
     // Beeps and says on the status line that an operation runs.
     void refuse() { busy_.refuse(status_); }

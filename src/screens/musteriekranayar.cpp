@@ -211,6 +211,11 @@ void MusteriEkranAyar::scanEnded()
     teraziport_->setFocus();
 }
 
+void MusteriEkranAyar::showCause(const QString &cause)
+{
+    durum_->setText(cause);
+}
+
 void MusteriEkranAyar::command1Click()
 {
     // A change the window has not shown yet is shown first, never written over.

@@ -21,6 +21,10 @@ class MusteriEkranAyar : public QWidget {
 public:
     explicit MusteriEkranAyar(const QString &settingsFolder, QWidget *parent = nullptr);
 
+    // Why the last test run failed, on the causes line: the operator sees what
+    // to look at, not only the port and speed stored.
+    void showCause(const QString &cause);
+
 private:
     void load();
     void command2Click();
