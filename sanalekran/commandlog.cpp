@@ -1,5 +1,6 @@
 #include "commandlog.h"
 
+#include "display/commandsets.h"
 #include "settings/codepage.h"
 
 namespace {
@@ -24,14 +25,25 @@ QString token(unsigned char c)
 }
 
 // Text as the display would show it, each byte a character.
-QString shown(const QByteArray &bytes)
+QString shown(const QByteArray &bytes, codepage::Table table)
 {
-    QString text = codepage::decode(bytes);
+    QString text = codepage::decode(bytes, table);
     for (QChar &c : text) {
         if (!c.isPrint())
             c = u'·';
     }
     return text;
+}
+
+// Which devices Epson's ESC = n leaves selected.
+QString devicesInWords(int n)
+{
+    switch (n & 3) {
+    case 1: return QStringLiteral(" yazıcı");
+    case 2: return QStringLiteral(" ekran");
+    case 3: return QStringLiteral(" ekran ve yazıcı");
+    default: return QStringLiteral(" hiçbiri");
+    }
 }
 
 } // namespace
@@ -57,7 +69,7 @@ QString controlName(unsigned char c)
     }
 }
 
-QString stepInWords(const DisplayStep &step)
+QString stepInWords(const DisplayStep &step, codepage::Table table)
 {
     using Op = DisplayStep::Op;
     if (step.command == nullptr)
@@ -69,7 +81,7 @@ QString stepInWords(const DisplayStep &step)
     int value = 0;
     for (const QByteArray &part : QByteArray(step.command->pattern).split(' ')) {
         if (part == "T")
-            parts << u'"' + shown(step.text) +
+            parts << u'"' + shown(step.text, table) +
                          (step.cut ? QStringLiteral("…\"") : QStringLiteral("\""))
                   << token('\r');
         else if (part == "n" && value < 2)
@@ -90,6 +102,13 @@ QString stepInWords(const DisplayStep &step)
     case Op::Cursor:
         words += step.a != 0 ? QStringLiteral(" açık") : QStringLiteral(" kapalı");
         break;
+    case Op::Table:
+        if (const auto t = display::epsonTable(step.a))
+            return parts.join(u' ') + u' ' + words + u' ' +
+                   QLatin1StringView(codepage::tableInfo(*t).caption);
+        return parts.join(u' ') + u' ' + words +
+               QStringLiteral(" %1: bilinmeyen tablo, değişmedi").arg(step.a);
+    case Op::Device: words += devicesInWords(step.a); break;
     default: break;
     }
     if (!takesEffect(step))
@@ -98,6 +117,26 @@ QString stepInWords(const DisplayStep &step)
 }
 
 CommandLog::CommandLog(Emulation emulation) : emulation_(emulation), reader_(emulation) {}
+
+void CommandLog::setTable(codepage::Table table)
+{
+    switchTable_ = table;
+    table_ = table;
+}
+
+// The state a command leaves for the text after it, as the display keeps it.
+void CommandLog::follow(const DisplayStep &step)
+{
+    using Op = DisplayStep::Op;
+    if (step.op == Op::Reset) {
+        table_ = switchTable_;
+        printerOnly_ = false;
+    } else if (step.op == Op::Device) {
+        printerOnly_ = (step.a & 2) == 0;
+    } else if (step.op == Op::Table && !printerOnly_) {
+        table_ = display::epsonTable(step.a).value_or(table_);
+    }
+}
 
 QStringList CommandLog::take(QByteArrayView bytes)
 {
@@ -113,7 +152,8 @@ QStringList CommandLog::take(QByteArrayView bytes)
             return;
         const QString more = cut ? QStringLiteral("…") : QString();
         if (runOp == Op::Put) {
-            names << u'"' + shown(run) + more + QStringLiteral("\" yazı");
+            names << u'"' + shown(run, table_) + more +
+                         (printerOnly_ ? QStringLiteral("\" yazıcıya") : QStringLiteral("\" yazı"));
         } else {
             QStringList tokens;
             for (const char c : run)
@@ -138,20 +178,23 @@ QStringList CommandLog::take(QByteArrayView bytes)
                 continue;
             }
             endRun();
-            names << stepInWords(step);
+            const bool passedBy = printerOnly_ && step.op != Op::Reset && step.op != Op::Device;
+            names << stepInWords(step, table_) +
+                         (passedBy ? QStringLiteral(" (yazıcıya)") : QString());
+            follow(step);
         }
     }
     endRun();
     return names;
 }
 
-QString logLine(const QTime &time, const QByteArray &bytes)
+QString logLine(const QTime &time, const QByteArray &bytes, codepage::Table table)
 {
     QString text;
     for (char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x20 && u != 0x7F) {
-            text += codepage::decode(QByteArrayView(&c, 1));
+            text += codepage::decode(QByteArrayView(&c, 1), table);
         } else if (const QString name = controlName(u); !name.isEmpty()) {
             text += u'<' + name + u'>';
         } else {

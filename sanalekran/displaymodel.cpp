@@ -1,5 +1,6 @@
 #include "displaymodel.h"
 
+#include "display/commandsets.h"
 #include "settings/codepage.h"
 
 namespace {
@@ -161,12 +162,35 @@ void Vfd2x20Model::setEmulation(Emulation emulation)
     parse_ = Parse::Idle;
     brightness_ = 100;
     cursorShown_ = false;
+    reset();
+}
+
+void Vfd2x20Model::setTable(codepage::Table table)
+{
+    switchTable_ = table;
+    table_ = table;
+}
+
+codepage::Table Vfd2x20Model::factoryTable(Emulation emulation)
+{
+    return emulation == Emulation::Mixed ? codepage::Table::Windows1254 : codepage::Table::Pc437;
+}
+
+void Vfd2x20Model::reset()
+{
     clear();
+    table_ = switchTable_;
+    displaySelected_ = true;
+}
+
+QChar Vfd2x20Model::decoded(char c) const
+{
+    return codepage::decode(QByteArrayView(&c, 1), table_).front();
 }
 
 QString Vfd2x20Model::lineText(const QByteArray &bytes) const
 {
-    QString text = codepage::decode(bytes);
+    QString text = codepage::decode(bytes, table_);
     for (QChar &c : text) {
         if (!c.isPrint())
             c = u' ';
@@ -179,13 +203,17 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     using Op = DisplayStep::Op;
     if (!takesEffect(step))
         return;
-    switch (step.op) {
-    case Op::Put: {
-        const char c = char(step.a);
-        put(codepage::decode(QByteArrayView(&c, 1)).front());
-        break;
+    if (step.op == Op::Device) {
+        displaySelected_ = (step.a & 2) != 0;
+        return;
     }
+    if (!displaySelected_ && step.op != Op::Reset)
+        return; // the printer's data passes the display by
+    switch (step.op) {
+    case Op::Put: put(decoded(char(step.a))); break;
     case Op::Clear: clear(); break;
+    case Op::Reset: reset(); break;
+    case Op::Table: table_ = display::epsonTable(step.a).value_or(table_); break;
     case Op::MoveXY:
         column_ = step.a - 1;
         row_ = step.b - 1;
@@ -215,6 +243,7 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     case Op::Cursor: cursorShown_ = step.a != 0; break;
     case Op::CursorOn: cursorShown_ = true; break;
     case Op::CursorOff: cursorShown_ = false; break;
+    case Op::Device:
     case Op::Ignore:
     case Op::Drop: break;
     }
@@ -261,7 +290,7 @@ void Vfd2x20Model::feedMixedIdle(char c, QChar decoded)
 
 void Vfd2x20Model::feedMixed(char c)
 {
-    const QChar decoded = codepage::decode(QByteArrayView(&c, 1)).front();
+    const QChar decoded = this->decoded(c);
     switch (parse_) {
     case Parse::Idle: feedMixedIdle(c, decoded); break;
     case Parse::Esc:
@@ -315,12 +344,14 @@ QStringList Vfd2x20Model::state() const
     return {u'|' + lines_[0] + u'|', u'|' + lines_[1] + u'|'};
 }
 
-std::unique_ptr<DisplayModel> makeModel(const QString &name, Emulation emulation)
+std::unique_ptr<DisplayModel> makeModel(const QString &name, Emulation emulation,
+                                        std::optional<codepage::Table> table)
 {
     if (name == u"led8" && emulation == Emulation::Mixed)
         return std::make_unique<Led8Model>();
     if (name == u"vfd2x20") {
         auto model = std::make_unique<Vfd2x20Model>();
+        model->setTable(table.value_or(Vfd2x20Model::factoryTable(emulation)));
         model->setEmulation(emulation);
         return model;
     }

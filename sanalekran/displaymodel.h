@@ -2,12 +2,15 @@
 
 #include "emulation.h"
 
+#include "settings/codepage.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 // What a customer display shows, driven by the bytes it receives. Each model
 // understands the common subset of its kind of display and ignores the rest;
@@ -58,6 +61,16 @@ public:
     // The set of commands it understands from now on; starts blank.
     void setEmulation(Emulation emulation);
     Emulation emulation() const { return emulation_; }
+    // The table its switch is set to, which it draws through after a reset,
+    // and the one in effect now (Epson's ESC t changes it until a reset).
+    void setTable(codepage::Table table);
+    codepage::Table switchTable() const { return switchTable_; }
+    codepage::Table table() const { return table_; }
+    // What a display of this set leaves the factory with: a till's own
+    // Windows-1254 for the mixed set, PC437 under a command set.
+    static codepage::Table factoryTable(Emulation emulation);
+    // False while the Epson set's ESC = sends data to the printer alone.
+    bool displaySelected() const { return displaySelected_; }
     QStringList state() const override;
     void clear() override;
 
@@ -71,6 +84,8 @@ public:
 
 private:
     void put(QChar c);
+    void reset();
+    QChar decoded(char c) const;
     void forward();
     void back();
     void feedMixed(char c);
@@ -91,9 +106,12 @@ private:
     int column_ = 0;
     int brightness_ = 100;
     bool cursorShown_ = false;
+    codepage::Table switchTable_ = codepage::Table::Windows1254;
+    codepage::Table table_ = codepage::Table::Windows1254;
+    bool displaySelected_ = true;
 };
 
 // "led8" or "vfd2x20", else nullptr; an emulation other than Mixed is for
-// vfd2x20 only.
-std::unique_ptr<DisplayModel> makeModel(const QString &name,
-                                        Emulation emulation = Emulation::Mixed);
+// vfd2x20 only, which draws through the table given, else its set's factory one.
+std::unique_ptr<DisplayModel> makeModel(const QString &name, Emulation emulation = Emulation::Mixed,
+                                        std::optional<codepage::Table> table = std::nullopt);

@@ -29,7 +29,8 @@ constexpr qsizetype kNamesPerRead = 64;
 
 } // namespace
 
-DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QString &device,
+DisplayWindow::DisplayWindow(const QString &model, Emulation emulation,
+                             std::optional<codepage::Table> table, const QString &device,
                              const QString &link, QWidget *parent)
     : QWidget(parent), placer_(new ScreenPlacer(this))
 {
@@ -44,7 +45,11 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     views_->addWidget(new LedView(led_, views_));
     views_->addWidget(new VfdView(vfd_, views_));
     modelSwitch_ = makeModelSwitch(model);
+    tableSwitch_ = makeTableSwitch(table);
     emulationSwitch_ = makeEmulationSwitch(emulation);
+    tableNow_ = new QLabel(this);
+    tableNow_->setObjectName(QStringLiteral("tableNow"));
+    showTableInEffect();
 
     auto *clear = new QPushButton(QStringLiteral("TEMİZLE"), this);
     clear->setObjectName(QStringLiteral("temizle"));
@@ -59,8 +64,18 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation, const QS
     top->addWidget(emulationSwitch_);
     top->addStretch(1);
     top->addWidget(clear);
+    // The table on a row of its own, as a display's switch sits apart from
+    // its set: the top row stays narrow enough for a scaled screen.
+    auto *tables = new QHBoxLayout;
+    auto *tableCaption = new QLabel(QStringLiteral("Karakter tablosu:"), this);
+    tableCaption->setBuddy(tableSwitch_);
+    tables->addWidget(tableCaption);
+    tables->addWidget(tableSwitch_);
+    tables->addWidget(tableNow_);
+    tables->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(tables);
     // A row of its own: a narrow window (a scaled screen) still shows the
     // whole path rather than a stub of it.
     layout->addWidget(where);
@@ -91,10 +106,28 @@ QComboBox *DisplayWindow::makeEmulationSwitch(Emulation emulation)
         sets->addItem(QString::fromUtf8(e.caption), int(e.emulation));
     sets->setCurrentIndex(sets->findData(int(emulation)));
     sets->setEnabled(views_->currentIndex() == 1);
-    vfd_.setEmulation(emulation);
-    commands_ = CommandLog(emulation);
     connect(sets, &QComboBox::currentIndexChanged, this, &DisplayWindow::chooseEmulation);
+    useEmulation(emulation);
     return sets;
+}
+
+QComboBox *DisplayWindow::makeTableSwitch(std::optional<codepage::Table> table)
+{
+    auto *tables = new QComboBox(this);
+    tables->setObjectName(QStringLiteral("table"));
+    tables->setToolTip(QStringLiteral("2×20 ekranın baytları çizdiği karakter tablosu"));
+    for (const codepage::TableInfo &t : codepage::tables())
+        tables->addItem(QLatin1StringView(t.caption), int(t.table));
+    tables->setEnabled(views_->currentIndex() == 1);
+    tableChosen_ = table.has_value();
+    if (table)
+        tables->setCurrentIndex(tables->findData(int(*table)));
+    // Only the operator's own choice holds over a change of set.
+    connect(tables, &QComboBox::activated, this, [this](int index) {
+        tableChosen_ = true;
+        chooseTable(codepage::Table(tableSwitch_->itemData(index).toInt()));
+    });
+    return tables;
 }
 
 // A list of lines, the oldest dropped past the cap: memory stays flat over
@@ -121,15 +154,49 @@ void DisplayWindow::chooseModel(int index)
     vfd_.clear();
     views_->setCurrentIndex(index);
     emulationSwitch_->setEnabled(index == 1);
+    tableSwitch_->setEnabled(index == 1);
     views_->currentWidget()->update();
 }
 
 void DisplayWindow::chooseEmulation(int index)
 {
-    const auto chosen = Emulation(emulationSwitch_->itemData(index).toInt());
+    useEmulation(Emulation(emulationSwitch_->itemData(index).toInt()));
+}
+
+void DisplayWindow::useEmulation(Emulation chosen)
+{
     vfd_.setEmulation(chosen);
     commands_ = CommandLog(chosen);
+    const codepage::Table table = tableChosen_
+                                      ? codepage::Table(tableSwitch_->currentData().toInt())
+                                      : Vfd2x20Model::factoryTable(chosen);
+    tableSwitch_->setCurrentIndex(tableSwitch_->findData(int(table)));
+    chooseTable(table);
+}
+
+// Like a display's switch: it takes effect from a clean display.
+void DisplayWindow::chooseTable(codepage::Table table)
+{
+    vfd_.setTable(table);
+    vfd_.clear();
+    commands_.setTable(table);
+    showTableInEffect();
+    if (log_ != nullptr)
+        addName(QStringLiteral("karakter tablosu %1 (anahtar)")
+                    .arg(QLatin1StringView(codepage::tableInfo(table).caption)));
     views_->currentWidget()->update();
+}
+
+// The table the display draws through now, which a command may have changed.
+void DisplayWindow::showTableInEffect()
+{
+    if (tableNow_ == nullptr)
+        return;
+    const bool switched = vfd_.table() != vfd_.switchTable();
+    tableNow_->setText(switched
+                           ? QStringLiteral("şimdi %1 (komutla)")
+                                 .arg(QLatin1StringView(codepage::tableInfo(vfd_.table()).caption))
+                           : QString());
 }
 
 void DisplayWindow::placeBeside()
@@ -143,9 +210,12 @@ void DisplayWindow::receive(const QByteArray &bytes)
     led_.feed(bytes);
     vfd_.feed(bytes);
     views_->currentWidget()->update();
+    showTableInEffect();
     const QTime now = QTime::currentTime();
+    const codepage::Table table =
+        views_->currentIndex() == 1 ? vfd_.table() : codepage::Table::Windows1254;
     for (qsizetype at = 0; at < bytes.size(); at += kBytesPerLine)
-        log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine)));
+        log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine), table));
     nameCommands(bytes);
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);
@@ -167,14 +237,16 @@ void DisplayWindow::nameCommands(const QByteArray &bytes)
     const QStringList named = commands_.take(bytes);
     if (views_->currentIndex() != 1)
         return;
-    const auto addName = [this](const QString &name) {
-        auto *item = new QListWidgetItem(QString(kTimeWidth, u' ') + name, log_);
-        item->setForeground(kNameColour);
-    };
     for (const QString &name : named.first(std::min<qsizetype>(named.size(), kNamesPerRead)))
         addName(name);
     if (named.size() > kNamesPerRead)
         addName(QStringLiteral("… ve %1 komut daha").arg(named.size() - kNamesPerRead));
+}
+
+void DisplayWindow::addName(const QString &name)
+{
+    auto *item = new QListWidgetItem(QString(kTimeWidth, u' ') + name, log_);
+    item->setForeground(kNameColour);
 }
 
 void DisplayWindow::clear()

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QStackedWidget;
 class ScreenPlacer;
@@ -15,8 +18,10 @@ class ScreenPlacer;
 class DisplayWindow : public QWidget {
     Q_OBJECT
 public:
-    DisplayWindow(const QString &model, Emulation emulation, const QString &device,
-                  const QString &link, QWidget *parent = nullptr);
+    // Without a table the 2×20 display draws through its set's factory one,
+    // and follows the set when it is switched.
+    DisplayWindow(const QString &model, Emulation emulation, std::optional<codepage::Table> table,
+                  const QString &device, const QString &link, QWidget *parent = nullptr);
 
     // Shows the bytes and logs them; under a command set of the 2×20 display,
     // further log lines name the commands they ended.
@@ -35,9 +40,14 @@ signals:
 private:
     QComboBox *makeModelSwitch(const QString &model);
     QComboBox *makeEmulationSwitch(Emulation emulation);
+    QComboBox *makeTableSwitch(std::optional<codepage::Table> table);
+    void chooseTable(codepage::Table table);
+    void showTableInEffect();
     QListWidget *makeLog();
     void chooseModel(int index);
     void chooseEmulation(int index);
+    void useEmulation(Emulation chosen);
+    void addName(const QString &name);
     void nameCommands(const QByteArray &bytes);
 
     ScreenPlacer *placer_ = nullptr;
@@ -47,6 +57,9 @@ private:
     CommandLog commands_{Emulation::Mixed};
     QComboBox *modelSwitch_ = nullptr;
     QComboBox *emulationSwitch_ = nullptr;
+    QComboBox *tableSwitch_ = nullptr;
+    QLabel *tableNow_ = nullptr;
+    bool tableChosen_ = false; // by --table or the operator; else the set's own
     QStackedWidget *views_ = nullptr;
     QListWidget *log_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "emulation.h"
 
+#include "display/commandsets.h"
+
 #include <QList>
 
 #include <array>
@@ -12,7 +14,8 @@ constexpr qsizetype kTextKeep = 40;
 
 // clang-format off
 constexpr SetCommand kEpson[] = {
-    {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+    {"1B 40", Op::Reset, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+    {"1B 74 n", Op::Table, "karakter tablosu"}, {"1B 3D n", Op::Device, "aygıt seçimi"},
     {"1F 24 n n", Op::MoveXY, "imleç"}, {"1F 58 n", Op::DimOf4, "parlaklık"},
     {"1F 43 n", Op::Cursor, "imleç"}, {"1F 45 n", Op::Ignore, "yanıp sönme"},
     {"1F 01", Op::Ignore, "üzerine yazma kipi"}, {"1F 02", Op::Ignore, "dikey kaydırma kipi"},
@@ -21,7 +24,7 @@ constexpr SetCommand kEpson[] = {
     {"09", Op::Tab, "ileri"}, {"0B", Op::Home, "imleç başa"},
 };
 constexpr SetCommand kCd5220[] = {
-    {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+    {"1B 40", Op::Reset, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
     {"1B 51 41 T", Op::Upper, "üst satır"}, {"1B 51 42 T", Op::Lower, "alt satır"},
     {"1B 51 44 T", Op::Ignore, "kayan yazı"},
     {"1B 6C n n", Op::MoveXY, "imleç"}, {"1B 2A n", Op::DimOf4, "parlaklık"},
@@ -81,6 +84,7 @@ bool takesEffect(const DisplayStep &step)
         return step.a >= 1 && step.a <= kDisplayColumns && step.b >= 1 && step.b <= kDisplayLines;
     case Op::MovePos: return step.a >= 0 && step.a < kDisplayColumns * kDisplayLines;
     case Op::DimOf4: return step.a >= 1 && step.a <= 4;
+    case Op::Table: return display::epsonTable(step.a).has_value();
     default: return true;
     }
 }

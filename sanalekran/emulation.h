@@ -42,6 +42,9 @@ struct DisplayStep {
         Cursor,   // cursor shown when a is not 0
         CursorOn,
         CursorOff,
+        Reset,  // as switched on: blank, the switch's table, the display selected
+        Table,  // Epson ESC t n: draw through table n
+        Device, // Epson ESC = n: bit 1 selects the display, bit 0 the printer behind it
         Ignore,
         Drop // a byte that starts no command and is not shown
     };
@@ -57,8 +60,8 @@ struct DisplayStep {
 inline constexpr int kDisplayColumns = 20;
 inline constexpr int kDisplayLines = 2;
 
-// Whether the display acts on the step: a position off the display or a
-// brightness step out of range is ignored.
+// Whether the display acts on the step: a position off the display, a
+// brightness step out of range or a table it does not have is ignored.
 bool takesEffect(const DisplayStep &step);
 
 // One command of a set: its bytes, what it does, and its name in words for

@@ -7,6 +7,7 @@
 #include "app/windowprogram.h"
 #include "display/serialplatform.h"
 #include "settings/ayarmodul.h"
+#include "settings/codepage.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -22,7 +23,7 @@
 namespace {
 
 const char *const kUsage =
-    "usage: sanalekran [--model led8|vfd2x20] [--emulation SET]\n"
+    "usage: sanalekran [--model led8|vfd2x20] [--emulation SET] [--table NAME]\n"
     "                  [--link PATH] [--headless] [--configure] [--beside]\n"
     "\n"
     "A customer display on a pseudo-terminal. Send to it through the link\n"
@@ -31,6 +32,9 @@ const char *const kUsage =
     "  --model      led8: 8-digit LED (default); vfd2x20: two lines of 20 characters\n"
     "  --emulation  the 2x20 display's command set: epson, cd5220, utc or aedex\n"
     "               (default karma: the common commands of several); implies vfd2x20\n"
+    "  --table      the character table the 2x20 display draws bytes 0x80-0xFF\n"
+    "               through: pc437, pc850, pc857, pc858, windows-1252 or windows-1254\n"
+    "               (default windows-1254 under karma, pc437 under a command set)\n"
     "  --headless   no window; prints what the display shows after each change\n"
     "  --beside     open the window at the right edge of the screen\n"
     "  --configure  when the settings file holds no port yet,\n"
@@ -40,6 +44,7 @@ const char *const kUsage =
 struct Options {
     QString model;
     Emulation emulation = Emulation::Mixed;
+    std::optional<codepage::Table> table;
     QString link;
     bool headless = false;
     bool configure = false;
@@ -87,6 +92,12 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
                 o.emulation = *e;
             else if (error.isEmpty())
                 error = QStringLiteral("unknown emulation \"%1\"").arg(name);
+        } else if (arg == u"--table") {
+            const QString name = value();
+            if (const auto t = codepage::tableByName(name))
+                o.table = *t;
+            else if (error.isEmpty())
+                error = QStringLiteral("unknown table \"%1\"").arg(name);
         } else if (arg == u"--link") {
             o.link = value();
         } else {
@@ -95,11 +106,12 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
         if (!error.isEmpty())
             return false;
     }
+    // A set or a table is the 2×20 display's; alone, the 8-digit one starts.
+    const bool twoLines = o.emulation != Emulation::Mixed || o.table.has_value();
     if (o.model.isEmpty())
-        o.model =
-            o.emulation == Emulation::Mixed ? QStringLiteral("led8") : QStringLiteral("vfd2x20");
-    if (!makeModel(o.model, o.emulation)) {
-        error = QStringLiteral("an emulation needs --model vfd2x20");
+        o.model = twoLines ? QStringLiteral("vfd2x20") : QStringLiteral("led8");
+    if (twoLines && o.model != u"vfd2x20") {
+        error = QStringLiteral("an emulation or a table needs --model vfd2x20");
         return false;
     }
     return true;
@@ -187,8 +199,8 @@ void printChanges(VirtualLine &line, DisplayModel *model, QTextStream &out)
 std::unique_ptr<DisplayWindow> showWindow(VirtualLine &line, const Options &options,
                                           QTextStream &out)
 {
-    auto window = std::make_unique<DisplayWindow>(options.model, options.emulation, line.device(),
-                                                  line.link());
+    auto window = std::make_unique<DisplayWindow>(options.model, options.emulation, options.table,
+                                                  line.device(), line.link());
     QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
     if (options.beside) {
         // At the right edge of the screen, clear of the main window, which
@@ -228,7 +240,8 @@ int main(int argc, char *argv[])
     const StoreResult stored =
         options.configure ? configure(line, out, err) : StoreResult{StoreResult::Kept, {}};
 
-    std::unique_ptr<DisplayModel> model = makeModel(options.model, options.emulation);
+    std::unique_ptr<DisplayModel> model =
+        makeModel(options.model, options.emulation, options.table);
     std::unique_ptr<DisplayWindow> window;
     if (options.headless)
         printChanges(line, model.get(), out);

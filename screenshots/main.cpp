@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     const char *const models[] = {"led8", "vfd2x20"};
     const int tests[] = {4, 0};
     for (int i = 0; i < 2; ++i) {
-        DisplayWindow window(QString::fromLatin1(models[i]), Emulation::Mixed,
+        DisplayWindow window(QString::fromLatin1(models[i]), Emulation::Mixed, std::nullopt,
                              QStringLiteral("/dev/pts/3"),
                              QStringLiteral("build/bin/sanalekran.tty"));
         window.show();
@@ -49,8 +49,8 @@ int main(int argc, char *argv[])
                       out + QStringLiteral("/sanalekran-%1.png").arg(QLatin1StringView(models[i])));
     }
     // The 2×20 display under the Epson set, its commands named in the log.
-    DisplayWindow epson(QStringLiteral("vfd2x20"), Emulation::Epson, QStringLiteral("/dev/pts/3"),
-                        QStringLiteral("build/bin/sanalekran.tty"));
+    DisplayWindow epson(QStringLiteral("vfd2x20"), Emulation::Epson, std::nullopt,
+                        QStringLiteral("/dev/pts/3"), QStringLiteral("build/bin/sanalekran.tty"));
     epson.show();
     for (const char *name : {"epson:iki-satir", "epson:imlec-acik"}) {
         const auto test = display::setTestByName(QString::fromLatin1(name));

@@ -22,6 +22,8 @@ private slots:
     void emulations_data();
     void emulations();
     void emulationNames();
+    void tables_data();
+    void tables();
     void commandNames_data();
     void commandNames();
 };
@@ -266,6 +268,72 @@ void TestDisplayModel::emulationNames()
     QCOMPARE(Vfd2x20Model().emulation(), Emulation::Mixed);
 }
 
+void TestDisplayModel::tables_data()
+{
+    QTest::addColumn<QString>("emulation");
+    QTest::addColumn<QString>("table"); // the switch; empty: the set's factory table
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("upper");
+    const QByteArray win1254 = "\xDE\xDD\xD0\xFE\xFD\xF0"; // ŞİĞşığ in Windows-1254
+    const QByteArray pc857 = "\x9E\x98\xA6\x9F\x8D\xA7";   // ŞİĞşığ in PC857
+    QTest::newRow("karma draws the till's Windows-1254") << "karma"
+                                                         << "" << win1254 << "ŞİĞşığ";
+    QTest::newRow("a command set draws PC437, as from the factory") << "epson"
+                                                                    << "" << win1254 << "▐▌╨■²≡";
+    QTest::newRow("cd5220 too") << "cd5220"
+                                << "" << QByteArray("\x1bQA\xDE\r") << "▐";
+    QTest::newRow("the switch set to PC857") << "epson"
+                                             << "pc857" << pc857 << "ŞİĞşığ";
+    QTest::newRow("the switch under karma") << "karma"
+                                            << "pc437" << win1254 << "▐▌╨■²≡";
+    QTest::newRow("ESC t 13 selects PC857") << "epson"
+                                            << ""
+                                            << "\x1bt\x0d" + pc857 << "ŞİĞşığ";
+    QTest::newRow("ESC t 2 selects PC850") << "epson"
+                                           << "" << QByteArray("\x1bt\x02\xD5") << "ı";
+    QTest::newRow("ESC t 19 selects PC858") << "epson"
+                                            << "" << QByteArray("\x1bt\x13\xD5") << "€";
+    QTest::newRow("ESC t 16 selects Windows-1252") << "epson"
+                                                   << "" << QByteArray("\x1bt\x10\xDE") << "Þ";
+    QTest::newRow("ESC t 0 selects PC437") << "epson"
+                                           << "pc857" << QByteArray::fromHex("1B74009E") << "₧";
+    QTest::newRow("an unknown ESC t changes nothing")
+        << "epson"
+        << "pc857" << QByteArray("\x1bt\x05\x9E") << "Ş";
+    QTest::newRow("ESC @ goes back to the switch's table")
+        << "epson"
+        << "" << QByteArray("\x1bt\x0d\x1b@\x9E") << "₧";
+    QTest::newRow("data for the printer alone is not drawn")
+        << "epson"
+        << ""
+        << QByteArray("A\x1b=\x01"
+                      "BC\x0c\x1bt\x0d\x1b=\x02"
+                      "D\x9E")
+        << "AD₧";
+    QTest::newRow("display and printer both") << "epson"
+                                              << "" << QByteArray("\x1b=\x03X") << "X";
+    QTest::newRow("ESC @ selects the display again") << "epson"
+                                                     << "" << QByteArray("\x1b=\x01\x1b@Y") << "Y";
+}
+
+// What the display draws for bytes 0x80-0xFF depends on its table: the
+// switch's, or the one a command selected since the last reset.
+void TestDisplayModel::tables()
+{
+    QFETCH(QString, emulation);
+    QFETCH(QString, table);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, upper);
+    std::optional<codepage::Table> chosen;
+    if (!table.isEmpty())
+        chosen = codepage::tableByName(table);
+    const std::unique_ptr<DisplayModel> m =
+        makeModel(QStringLiteral("vfd2x20"), *emulationByName(emulation), chosen);
+    QVERIFY(m);
+    m->feed(bytes);
+    QCOMPARE(m->state().first(), u'|' + upper.leftJustified(20) + u'|');
+}
+
 // Each set's commands named in words, as the virtual display's log shows them:
 // the bytes as the hex shows them, then what they do.
 void TestDisplayModel::commandNames_data()
@@ -320,6 +388,20 @@ void TestDisplayModel::commandNames_data()
     QTest::newRow("a long text is named by its start")
         << "epson" << QByteArray(50, 'x')
         << QStringList{u'"' + QString(40, u'x') + QStringLiteral("…\" yazı")} << 0;
+    QTest::newRow("epson table and device: the log reads text as the display draws it")
+        << "epson"
+        << QByteArray("\x1bt\x0d\x9e\x1bt\x05\x1b=\x01"
+                      "AB\x1f$\x01\x01\x1b=\x02\x1b@\xde")
+        << QStringList{"ESC t 0D karakter tablosu PC857",
+                       "\"Ş\" yazı",
+                       "ESC t 05 karakter tablosu 5: bilinmeyen tablo, değişmedi",
+                       "ESC = 01 aygıt seçimi yazıcı",
+                       "\"AB\" yazıcıya",
+                       "US $ 01 01 imleç 1,1 (yazıcıya)",
+                       "ESC = 02 aygıt seçimi ekran",
+                       "ESC @ sıfırla",
+                       "\"Ş\" yazı"}
+        << 13;
     QTest::newRow("the mixed set names nothing")
         << "karma" << QByteArray("\x1b@AB") << QStringList{} << 2;
 }

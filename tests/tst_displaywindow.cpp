@@ -48,14 +48,15 @@ private slots:
     void brightnessAndCursorShow_data();
     void brightnessAndCursorShow();
     void commandsNamedInTheLog();
+    void tableSwitch();
     void captionsWholeWhenNarrow_data();
     void captionsWholeWhenNarrow();
 };
 
 void TestDisplayWindow::memoryStaysFlat()
 {
-    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, QStringLiteral("/dev/pts/99"),
-                         QStringLiteral("sanalekran.tty"));
+    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, std::nullopt,
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
     QVERIFY(log);
     const QByteArray message = QByteArray::fromHex("1B51413132332E39350D");
@@ -114,8 +115,8 @@ void TestDisplayWindow::logLines()
 
 void TestDisplayWindow::clearAndModelSwitch()
 {
-    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, QStringLiteral("/dev/pts/99"),
-                         QStringLiteral("sanalekran.tty"));
+    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, std::nullopt,
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const QByteArray test4 = QByteArray::fromHex("1B51413132332E39350D");
@@ -156,7 +157,7 @@ void TestDisplayWindow::clearAndModelSwitch()
 
 void TestDisplayWindow::emulationFromTheCommandLine()
 {
-    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220,
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220, std::nullopt,
                          QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
     QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("emulation"))->currentText(),
              QStringLiteral("CD5220"));
@@ -168,8 +169,8 @@ void TestDisplayWindow::emulationFromTheCommandLine()
 // opens: the lines wrap, nothing is cut and nothing scrolls sideways.
 void TestDisplayWindow::wholeBurstsAtTheDefaultSize()
 {
-    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Mixed, QStringLiteral("/dev/pts/99"),
-                         QStringLiteral("sanalekran.tty"));
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Mixed, std::nullopt,
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -236,7 +237,7 @@ void TestDisplayWindow::brightnessAndCursorShow()
     QFETCH(QByteArray, full);
     QFETCH(QByteArray, cursorOn);
     QFETCH(QByteArray, cursorOff);
-    DisplayWindow window(QStringLiteral("vfd2x20"), *emulationByName(set),
+    DisplayWindow window(QStringLiteral("vfd2x20"), *emulationByName(set), std::nullopt,
                          QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -270,7 +271,7 @@ void TestDisplayWindow::brightnessAndCursorShow()
 // under the burst that ended it; the LED model and the mixed set name none.
 void TestDisplayWindow::commandsNamedInTheLog()
 {
-    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220,
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220, std::nullopt,
                          QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
     auto *model = window.findChild<QComboBox *>(QStringLiteral("model"));
@@ -303,9 +304,12 @@ void TestDisplayWindow::commandsNamedInTheLog()
     window.receive(bytes);
     QCOMPARE(log->count(), 6);
     model->setCurrentIndex(model->findData(QStringLiteral("vfd2x20")));
+    // The mixed set's own table is said as the set changes.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Mixed)));
+    QCOMPARE(log->item(log->count() - 1)->text(),
+             indent + QStringLiteral("karakter tablosu WINDOWS-1254 (anahtar)"));
     window.receive(bytes);
-    QCOMPARE(log->count(), 8);
+    QCOMPARE(log->count(), 9);
     // Another set is read from its own start.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
     window.receive(QByteArray("\x1f\x43\x01", 3));
@@ -333,13 +337,60 @@ void TestDisplayWindow::captionsWholeWhenNarrow_data()
 // Each lamp's caption is drawn whole within its quarter of the LED view, up
 // to the next lamp; and, from the width a 1366-pixel screen at 1.5 gives, the
 // device and link path is shown in full.
+// The table is the display's switch: the set's factory one until the operator
+// picks one, which then holds over a change of set; a command's own choice is
+// said beside it.
+void TestDisplayWindow::tableSwitch()
+{
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Epson, std::nullopt,
+                         QStringLiteral("/dev/pts/99"), QStringLiteral("sanalekran.tty"));
+    auto *table = window.findChild<QComboBox *>(QStringLiteral("table"));
+    auto *now = window.findChild<QLabel *>(QStringLiteral("tableNow"));
+    auto *emulation = window.findChild<QComboBox *>(QStringLiteral("emulation"));
+    auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    QVERIFY(table && now && emulation && log);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto upper = [&window] { return window.shown().first().mid(1, 20).trimmed(); };
+    QCOMPARE(table->currentText(), QStringLiteral("PC437"));
+    window.receive("\xDE");
+    QCOMPARE(upper(), QStringLiteral("▐"));
+    emulation->setCurrentIndex(emulation->findData(int(Emulation::Mixed)));
+    QCOMPARE(table->currentText(), QStringLiteral("WINDOWS-1254"));
+    emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
+    QCOMPARE(table->currentText(), QStringLiteral("PC437"));
+
+    // Two steps down the list with the keyboard, as an operator would.
+    window.activateWindow();
+    table->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QCOMPARE(table->currentText(), QStringLiteral("PC857"));
+    QCOMPARE(log->item(log->count() - 1)->text().trimmed(),
+             QStringLiteral("karakter tablosu PC857 (anahtar)"));
+    window.receive("\x9E\x98");
+    QCOMPARE(upper(), QStringLiteral("Şİ"));
+    QCOMPARE(now->text(), QString());
+    window.receive(QByteArray::fromHex("1B7400") + "\x9E");
+    QCOMPARE(upper(), QStringLiteral("Şİ₧"));
+    QCOMPARE(now->text(), QStringLiteral("şimdi PC437 (komutla)"));
+    QCOMPARE(table->currentText(), QStringLiteral("PC857"));
+
+    emulation->setCurrentIndex(emulation->findData(int(Emulation::Cd5220)));
+    QCOMPARE(table->currentText(), QStringLiteral("PC857"));
+    QCOMPARE(now->text(), QString());
+    window.receive("\x1bQA\x9E\r");
+    QCOMPARE(upper(), QStringLiteral("Ş"));
+}
+
 void TestDisplayWindow::captionsWholeWhenNarrow()
 {
     QFETCH(int, width);
     QFETCH(bool, wholePath);
     const QString device = QStringLiteral("/dev/pts/17");
     const QString link = QStringLiteral("/home/kasa/.local/state/sanalekran.tty");
-    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, device, link);
+    DisplayWindow window(QStringLiteral("led8"), Emulation::Mixed, std::nullopt, device, link);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(std::max(width, window.minimumSizeHint().width()), window.height());

@@ -2,6 +2,7 @@
 #include "display/commandsets.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
+#include "settings/codepage.h"
 #include "setup.h"
 #include "smalldisk.h"
 #include "support.h"
@@ -79,6 +80,8 @@ private slots:
     void everyEndingCleansUp();
     void emulations_data();
     void emulations();
+    void tableOption_data();
+    void tableOption();
 };
 
 void TestSanalekran::layouts_data()
@@ -665,8 +668,10 @@ void TestSanalekran::emulations()
     QFETCH(QString, set);
     SettingsFolder folder;
     const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    // The till's own table, so that the Turkish letters sent as today show.
     VirtualDisplay display(QStringLiteral("vfd2x20"), link, false,
-                           {QStringLiteral("--emulation"), set});
+                           {QStringLiteral("--emulation"), set, QStringLiteral("--table"),
+                            QStringLiteral("windows-1254")});
     QVERIFY(display.started());
     QVERIFY(folder.use(1, link));
     MSComm comm(display::portsFrom(folder.path()));
@@ -696,6 +701,38 @@ void TestSanalekran::emulations()
     QVERIFY(run("iki-satir"));
     QVERIFY2(display.waitFor({"|ULKER KEK 3,65 TL.  |", "|TOPLAM : 12,95 TL.  |"}),
              qPrintable(display.printed().join(u'\n')));
+}
+
+void TestSanalekran::tableOption_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("upper");
+    const QString epson = QStringLiteral("epson");
+    QTest::newRow("a command set's factory PC437")
+        << QStringList{QStringLiteral("--emulation"), epson}
+        << QStringLiteral("|₧ÿª ▐▌╨             |");
+    QTest::newRow("--table pc857")
+        << QStringList{QStringLiteral("--emulation"), epson, QStringLiteral("--table"),
+                       QStringLiteral("pc857")}
+        << QStringLiteral("|ŞİĞ Ì¦º             |");
+}
+
+// The display draws the bytes through the table --table names: one write of
+// ŞİĞ as PC857 and then as Windows-1254 sends the bytes each table expects.
+void TestSanalekran::tableOption()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, upper);
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(QStringLiteral("vfd2x20"), link, false, args);
+    QVERIFY(display.started());
+    QVERIFY(folder.use(1, link));
+    MSComm comm(display::portsFrom(folder.path()));
+    const QByteArray bytes = codepage::encode(u"ŞİĞ", codepage::Table::Pc857) + ' ' +
+                             codepage::encode(u"ŞİĞ", codepage::Table::Windows1254);
+    QVERIFY(runWrites({codepage::decode(bytes)}, comm, folder.path()).done);
+    QVERIFY2(display.waitFor({upper, kBlank20}), qPrintable(display.printed().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSanalekran)

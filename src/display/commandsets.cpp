@@ -57,6 +57,14 @@ constexpr std::array<CommandSet, 5> kSets = {{
     {"aedex", "AEDEX", kAedex},
     {"led8", "8 HANELİ LED", kLed8},
 }};
+
+constexpr std::array<std::pair<int, codepage::Table>, 5> kEpsonTables = {{
+    {0, codepage::Table::Pc437},
+    {2, codepage::Table::Pc850},
+    {13, codepage::Table::Pc857},
+    {16, codepage::Table::Windows1252},
+    {19, codepage::Table::Pc858},
+}};
 // clang-format on
 
 } // namespace
@@ -113,6 +121,24 @@ QString setTestWrite(const SetTest &test, const SampleTexts &texts)
         }
     }
     return write;
+}
+
+std::optional<codepage::Table> epsonTable(int n)
+{
+    for (const auto &[number, table] : kEpsonTables) {
+        if (number == n)
+            return table;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> epsonTableNumber(codepage::Table table)
+{
+    for (const auto &[number, t] : kEpsonTables) {
+        if (t == table)
+            return number;
+    }
+    return std::nullopt;
 }
 
 } // namespace display

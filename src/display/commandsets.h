@@ -2,6 +2,8 @@
 
 #include "layouts.h"
 
+#include "settings/codepage.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -44,5 +46,10 @@ QString qualifiedName(const SetTestRef &ref);
 // The text handed to the serial line, one character per byte: the upper and
 // lower texts are musteriakrani and toplam.
 QString setTestWrite(const SetTest &test, const SampleTexts &texts);
+
+// The tables the Epson set selects with ESC t n, and n for each; the other
+// sets have no such command (the display's own switch or menu chooses).
+std::optional<codepage::Table> epsonTable(int n);
+std::optional<int> epsonTableNumber(codepage::Table table);
 
 } // namespace display
