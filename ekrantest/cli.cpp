@@ -42,6 +42,12 @@ const char *const kHelpText =
     "not given are the window's initial texts. Port and speed come from the\n"
     "settings file that the window program writes (below).\n"
     "\n"
+    "--table sends a command-set test's texts in the display's character table:\n"
+    "pc437, pc850, pc857, pc858, windows-1252 or windows-1254; under the Epson\n"
+    "set the test selects that table first (ESC t). A letter the table lacks\n"
+    "goes out as its nearest Latin letter (S for Ş), and is said so. Without\n"
+    "it, texts go out in Windows-1254, as the window program sends them.\n"
+    "\n"
     "Output is UTF-8; in a Windows console it goes through the console's own\n"
     "wide-character interface, so Turkish letters show right in any code page.\n"
     "\n"
@@ -57,7 +63,19 @@ struct Options {
     display::SampleTexts texts;
     std::optional<QString> speed;
     std::optional<QString> pause;
+    std::optional<codepage::Table> table;
 };
+
+codepage::Table tableNamed(const QString &name)
+{
+    if (const auto table = codepage::tableByName(name))
+        return *table;
+    QStringList names;
+    for (const codepage::TableInfo &t : codepage::tables())
+        names << QLatin1StringView(t.name);
+    throw UsageError{
+        QStringLiteral("unknown table \"%1\" (%2)").arg(name, names.join(QStringLiteral(", ")))};
+}
 
 // Takes "--name VALUE" and "--name=VALUE" for the names allowed.
 Options parseOptions(const QStringList &args, const QStringList &allowed)
@@ -93,6 +111,8 @@ Options parseOptions(const QStringList &args, const QStringList &allowed)
             o.speed = value;
         else if (name == u"pause")
             o.pause = value;
+        else if (name == u"table")
+            o.table = tableNamed(value);
     }
     return o;
 }
@@ -116,19 +136,49 @@ QStringList testWrites(const Options &o)
 {
     expectPositional(o, 1);
     const QString &name = o.positional[0];
-    if (const int test = display::testByName(name); test >= 0)
+    if (const int test = display::testByName(name); test >= 0) {
+        if (o.table)
+            throw UsageError{QStringLiteral("--table is for SET:TEST; the eleven tests go out in "
+                                            "Windows-1254 as the window sends them")};
         return display::layoutWrites(test, o.texts);
+    }
     if (const auto ref = display::setTestByName(name))
-        return {display::setTestWrite(*ref->test, o.texts)};
+        return {o.table ? display::setTestWrite(*ref, o.texts, *o.table)
+                        : display::setTestWrite(*ref->test, o.texts)};
     throw UsageError{
         QStringLiteral("unknown test \"%1\" (cift, 1 to 10, or SET:TEST as ekrantest sets lists)")
             .arg(name)};
 }
 
+// In a display's table, a letter it lacks goes out as its nearest Latin
+// letter; said, as for Windows-1254.
+void warnOutsideTable(const Options &o, QTextStream &err)
+{
+    const auto ref = display::setTestByName(o.positional.value(0));
+    if (!ref)
+        return;
+    const QString caption = QLatin1StringView(codepage::tableInfo(*o.table).caption);
+    QStringList seen;
+    for (const QString &text : display::setTestTexts(*ref->test, o.texts, o.table)) {
+        for (const codepage::StandIn &s : codepage::standIns(text, *o.table)) {
+            if (seen.contains(s.missing))
+                continue;
+            seen.append(s.missing);
+            err << "ekrantest: " << s.missing << " is not in " << caption << "; it goes out as "
+                << s.instead << '\n';
+        }
+    }
+}
+
 // The window program sends a character Windows-1254 lacks as "?"; so does
 // this, but it says so first.
-void warnOutsideCodePage(const display::SampleTexts &texts, QTextStream &err)
+void warnOutsideCodePage(const Options &o, QTextStream &err)
 {
+    if (o.table) {
+        warnOutsideTable(o, err);
+        return;
+    }
+    const display::SampleTexts &texts = o.texts;
     QStringList seen;
     for (const QString *text : {&texts.musteriakrani, &texts.toplam, &texts.toplam2}) {
         for (const char32_t c : text->toUcs4()) {
@@ -195,7 +245,7 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
 }
 
 const QStringList kTextOptions = {QStringLiteral("musteriakrani"), QStringLiteral("toplam"),
-                                  QStringLiteral("toplam2")};
+                                  QStringLiteral("toplam2"), QStringLiteral("table")};
 
 // What every command is handed.
 struct Context {
@@ -240,8 +290,9 @@ int sets(const QStringList &rest, const Context &c)
 int show(const QStringList &rest, const Context &c)
 {
     const Options o = parseOptions(rest, kTextOptions);
-    warnOutsideCodePage(o.texts, c.err);
-    for (const QString &text : testWrites(o))
+    const QStringList writes = testWrites(o);
+    warnOutsideCodePage(o, c.err);
+    for (const QString &text : writes)
         c.out << display::hexOf(text) << '\n';
     return kDone;
 }
@@ -250,7 +301,7 @@ int send(const QStringList &rest, const Context &c)
 {
     const Options o = parseOptions(rest, kTextOptions);
     const QStringList writes = testWrites(o);
-    warnOutsideCodePage(o.texts, c.err);
+    warnOutsideCodePage(o, c.err);
     display::MSComm comm(display::portsFrom(c.settingsFolder));
     const display::RunResult r = display::runWrites(writes, comm, c.settingsFolder);
     if (r.done)
@@ -327,9 +378,9 @@ constexpr Command kCommands[] = {
     {u"list", "list", list},
     {u"sets", "sets", sets},
     {u"show", "show TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
-              "                           [--toplam2 TEXT]", show},
+              "                           [--toplam2 TEXT] [--table NAME]", show},
     {u"send", "send TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
-              "                           [--toplam2 TEXT]", send},
+              "                           [--toplam2 TEXT] [--table NAME]", send},
     {u"scan", "scan [--hiz SPEED]", scan},
     {u"find", "find FORM [--pause SECONDS]", findCommand},
     {u"ports", "ports", ports},

@@ -40,6 +40,18 @@ void TestCli::show_data()
         << "1F 10 00 41" + QString(" 20").repeated(19) + " 10 14 42" + QString(" 20").repeated(19) +
                "\n";
     QTest::newRow("led8:lamba-2") << QStringList{"show", "led8:lamba-2"} << "1B 73 32\n";
+    // In the display's table: Epson selects it first, after its reset.
+    QTest::newRow("--table pc857")
+        << QStringList{"show",
+                       "epson:iki-satir",
+                       "--musteriakrani",
+                       "Ş",
+                       "--toplam",
+                       "ı",
+                       "--table",
+                       "pc857"}
+        << "1B 40 1B 74 0D 1F 24 01 01 9E" + QString(" 20").repeated(19) + " 1F 24 01 02 8D" +
+               QString(" 20").repeated(19) + "\n";
 }
 
 void TestCli::show()
@@ -79,6 +91,13 @@ void TestCli::usageErrors_data()
     QTest::newRow("list with argument")
         << QStringList{"list", "all"} << "unexpected argument \"all\"";
     QTest::newRow("scan with argument") << QStringList{"scan", "1"} << "unexpected argument \"1\"";
+    QTest::newRow("unknown table")
+        << QStringList{"show", "epson:harfler", "--table", "pc999"}
+        << "unknown table \"pc999\" (pc437, pc850, pc857, pc858, windows-1252, windows-1254)";
+    QTest::newRow("table for one of the eleven tests")
+        << QStringList{"send", "4", "--table=pc857"}
+        << "--table is for SET:TEST; the eleven tests go out in Windows-1254 as the window "
+           "sends them";
     QTest::newRow("ports with option")
         << QStringList{"ports", "--toplam2", "x"} << "unknown option --toplam2";
 }
@@ -145,6 +164,19 @@ void TestCli::warnsOfCharactersOutsideCodePage()
     QVERIFY2(r.out.startsWith(QStringLiteral("C7 41 59 20 32 2C 35 30 3F 20 3F")),
              qPrintable(r.out));
     QVERIFY(cli({QStringLiteral("show"), QStringLiteral("4")}).err.isEmpty());
+
+    // In a display's table a missing letter goes out as its nearest Latin one.
+    const CliResult inTable =
+        cli({QStringLiteral("show"), QStringLiteral("cd5220:iki-satir"), QStringLiteral("--table"),
+             QStringLiteral("pc437"), QStringLiteral("--musteriakrani"), QStringLiteral("ŞİŞ ₺Ç"),
+             QStringLiteral("--toplam"), QStringLiteral("ı")});
+    QCOMPARE(inTable.code, 0);
+    QCOMPARE(inTable.err, QStringLiteral("ekrantest: Ş is not in PC437; it goes out as S\n"
+                                         "ekrantest: İ is not in PC437; it goes out as I\n"
+                                         "ekrantest: ₺ is not in PC437; it goes out as ?\n"
+                                         "ekrantest: ı is not in PC437; it goes out as i\n"));
+    QVERIFY2(inTable.out.startsWith(QStringLiteral("1B 51 41 53 49 53 20 3F 80 20")),
+             qPrintable(inTable.out));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -3,6 +3,8 @@
 #include "display/commandsets.h"
 #include "settings/codepage.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace display;
@@ -40,6 +42,9 @@ private slots:
     void bytesOfEachTest();
     void longAndForeignTexts();
     void namesAndCaptions();
+    void testsInATable_data();
+    void testsInATable();
+    void tableKeptInTheSettingsFile();
 };
 
 void TestCommandSets::bytesOfEachTest_data()
@@ -92,6 +97,18 @@ void TestCommandSets::bytesOfEachTest_data()
                                      << "!#1" + U + "\r!#2" + L + "\r";
 
     QTest::newRow("led8:temizle") << "led8:temizle" << bytes({0x0C});
+    // The Turkish letters as a till sends them: Windows-1254.
+    const QByteArray letters = field("\xC7\xD0\xDD\xD6\xDE\xDC \xE7\xF0\xFD\xF6\xFE\xFC");
+    const QByteArray named = field("TABLO: WINDOWS-1254");
+    QTest::newRow("epson:harfler")
+        << "epson:harfler"
+        << ESC_AT + bytes({0x1F, '$', 1, 1}) + letters + bytes({0x1F, '$', 1, 2}) + named;
+    QTest::newRow("cd5220:harfler") << "cd5220:harfler"
+                                    << "\x1bQA" + letters + "\r\x1bQB" + named + "\r";
+    QTest::newRow("utc:harfler") << "utc:harfler"
+                                 << bytes({0x1F, 0x10, 0}) + letters + bytes({0x10, 20}) + named;
+    QTest::newRow("aedex:harfler") << "aedex:harfler"
+                                   << "!#1" + letters + "\r!#2" + named + "\r";
     for (int lamp = 0; lamp <= 4; ++lamp)
         QTest::addRow("led8:lamba-%d", lamp)
             << QStringLiteral("led8:lamba-%1").arg(lamp) << bytes({0x1B, 's', '0' + lamp});
@@ -136,6 +153,64 @@ void TestCommandSets::namesAndCaptions()
          {"epson", "epson:", ":temizle", "EPSON:temizle", "epson:yok", "cift", "led8:lamba-5"})
         QVERIFY2(!setTestByName(QString::fromLatin1(unknown)), unknown);
     QCOMPARE(commandSetByName(u"utc")->caption, "UTC (LOGIC CONTROLS)");
+}
+
+void TestCommandSets::testsInATable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("expected");
+    // ÇĞİÖŞÜ çğıöşü: PC857 has them all; PC437 has no Ğ, İ, Ş, ğ, ı, ş.
+    const QByteArray pc857 = field("\x80\xA6\x98\x99\x9E\x9A \x87\xA7\x8D\x94\x9F\x81");
+    const QByteArray pc437 = field("\x80GI\x99S\x9A \x87gi\x94s\x81");
+    QTest::newRow("epson selects PC857 after its reset")
+        << "epson:harfler"
+        << "pc857"
+        << bytes({0x1B, 0x40, 0x1B, 't', 13, 0x1F, '$', 1, 1}) + pc857 + bytes({0x1F, '$', 1, 2}) +
+               field("TABLO: PC857");
+    QTest::newRow("epson selects PC437 first where there is no reset")
+        << "epson:imlec-acik"
+        << "pc437" << bytes({0x1B, 't', 0, 0x1F, 'C', 1});
+    QTest::newRow("epson cannot select Windows-1254: as a till sends")
+        << "epson:iki-satir"
+        << "windows-1254"
+        << bytes({0x1B, 0x40, 0x1F, '$', 1, 1}) + field("ULKER KEK 3,65 TL.") +
+               bytes({0x1F, '$', 1, 2}) + field("TOPLAM : 12,95 TL.");
+    QTest::newRow("cd5220 in PC437: the nearest letters")
+        << "cd5220:harfler"
+        << "pc437"
+        << "\x1bQA" + pc437 + "\r\x1bQB" + field("TABLO: PC437") + "\r";
+    QTest::newRow("utc in PC858") << "utc:harfler"
+                                  << "pc858"
+                                  << bytes({0x1F, 0x10, 0}) + pc437 + bytes({0x10, 20}) +
+                                         field("TABLO: PC858");
+}
+
+// A set's test with its texts in the display's table, byte by byte.
+void TestCommandSets::testsInATable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QFETCH(QByteArray, expected);
+    const auto ref = setTestByName(name);
+    QVERIFY(ref);
+    const auto t = codepage::tableByName(table);
+    QVERIFY(t);
+    QCOMPARE(codepage::encode(setTestWrite(*ref, SampleTexts{}, *t)).toHex(' '),
+             expected.toHex(' '));
+}
+
+void TestCommandSets::tableKeptInTheSettingsFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ayarlar.ini"));
+    QVERIFY(!storedTable(file));
+    QVERIFY(storeTable(codepage::Table::Pc857, file));
+    QCOMPARE(storedTable(file), codepage::Table::Pc857);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.readAll().contains("[komutsetleri]\r\ntablo=pc857"), "not in its own section");
 }
 
 QTEST_MAIN(TestCommandSets)

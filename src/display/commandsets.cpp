@@ -1,5 +1,6 @@
 #include "commandsets.h"
 
+#include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
 #include <array>
@@ -17,6 +18,7 @@ constexpr SetTest kEpson[] = {
     {"imlec-acik", "İMLEÇ AÇIK", "1F 43 01"},
     {"imlec-kapali", "İMLEÇ KAPALI", "1F 43 00"},
     {"sifirla", "SIFIRLA", "1B 40"},
+    {"harfler", "TÜRKÇE HARFLER", "1B 40 1F 24 01 01 H 1F 24 01 02 N"},
 };
 constexpr SetTest kCd5220[] = {
     {"temizle", "TEMİZLE", "1B 40 0C"},
@@ -27,6 +29,7 @@ constexpr SetTest kCd5220[] = {
     {"imlec-acik", "İMLEÇ AÇIK", "1B 5F 01"},
     {"imlec-kapali", "İMLEÇ KAPALI", "1B 5F 00"},
     {"sifirla", "SIFIRLA", "1B 40"},
+    {"harfler", "TÜRKÇE HARFLER", "1B 51 41 H 0D 1B 51 42 N 0D"},
 };
 constexpr SetTest kUtc[] = {
     {"temizle", "TEMİZLE", "1F"},
@@ -36,10 +39,12 @@ constexpr SetTest kUtc[] = {
     {"parlaklik-tam", "PARLAKLIK %100", "04 FF"},
     {"imlec-acik", "İMLEÇ AÇIK", "13"},
     {"imlec-kapali", "İMLEÇ KAPALI", "14"},
+    {"harfler", "TÜRKÇE HARFLER", "1F 10 00 H 10 14 N"},
 };
 constexpr SetTest kAedex[] = {
     {"temizle", "TEMİZLE", "21 23 39 20x40 0D"},
     {"iki-satir", "İKİ SATIR", "21 23 31 U 0D 21 23 32 L 0D"},
+    {"harfler", "TÜRKÇE HARFLER", "21 23 31 H 0D 21 23 32 N 0D"},
 };
 constexpr SetTest kLed8[] = {
     {"temizle", "TEMİZLE", "0C"},
@@ -104,23 +109,96 @@ QString qualifiedName(const SetTestRef &ref)
     return QLatin1StringView(ref.set->name) + u':' + QLatin1StringView(ref.test->name);
 }
 
-QString setTestWrite(const SetTest &test, const SampleTexts &texts)
+namespace {
+
+// The text a field token stands for; the empty text for a byte token.
+QString fieldText(const QString &token, const SampleTexts &texts,
+                  std::optional<codepage::Table> table)
+{
+    if (token == u"U")
+        return texts.musteriakrani;
+    if (token == u"L")
+        return texts.toplam;
+    if (token == u"H")
+        return kTurkishLetters;
+    if (token == u"N")
+        return QStringLiteral("TABLO: ") +
+               QLatin1StringView(
+                   codepage::tableInfo(table.value_or(codepage::Table::Windows1254)).caption);
+    return {};
+}
+
+bool isField(const QString &token)
+{
+    return token == u"U" || token == u"L" || token == u"H" || token == u"N";
+}
+
+QString writeOf(const QStringList &tokens, const SampleTexts &texts,
+                std::optional<codepage::Table> table)
 {
     QString write;
-    for (const QString &token : QString::fromLatin1(test.bytes).split(u' ', Qt::SkipEmptyParts)) {
-        if (token == u"U") {
-            write += alandoldur(texts.musteriakrani, kCiftSatirAlani);
-        } else if (token == u"L") {
-            write += alandoldur(texts.toplam, kCiftSatirAlani);
-        } else {
-            const qsizetype x = token.indexOf(u'x');
-            const int count = x < 0 ? 1 : token.mid(x + 1).toInt();
-            // The character that goes out as this byte.
-            const char byte = char(token.left(x < 0 ? token.size() : x).toUInt(nullptr, 16));
-            write += codepage::decode(QByteArrayView(&byte, 1)).repeated(count);
+    for (const QString &token : tokens) {
+        if (isField(token)) {
+            const QString field = alandoldur(fieldText(token, texts, table), kCiftSatirAlani);
+            // One character a byte: the table's bytes, as the line sends them.
+            write += table ? codepage::decode(codepage::encode(field, *table)) : field;
+            continue;
         }
+        const qsizetype x = token.indexOf(u'x');
+        const int count = x < 0 ? 1 : token.mid(x + 1).toInt();
+        // The character that goes out as this byte.
+        const char byte = char(token.left(x < 0 ? token.size() : x).toUInt(nullptr, 16));
+        write += codepage::decode(QByteArrayView(&byte, 1)).repeated(count);
     }
     return write;
+}
+
+QStringList tokensOf(const SetTest &test)
+{
+    return QString::fromLatin1(test.bytes).split(u' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString setTestWrite(const SetTest &test, const SampleTexts &texts)
+{
+    return writeOf(tokensOf(test), texts, std::nullopt);
+}
+
+QString setTestWrite(const SetTestRef &ref, const SampleTexts &texts, codepage::Table table)
+{
+    QStringList tokens = tokensOf(*ref.test);
+    if (const auto n = epsonTableNumber(table); n && ref.set == commandSetByName(u"epson")) {
+        const qsizetype at =
+            tokens.mid(0, 2) == QStringList{QStringLiteral("1B"), QStringLiteral("40")} ? 2 : 0;
+        const QStringList select{QStringLiteral("1B"), QStringLiteral("74"),
+                                 QStringLiteral("%1").arg(*n, 2, 16, QLatin1Char('0'))};
+        for (qsizetype i = 0; i < select.size(); ++i)
+            tokens.insert(at + i, select[i]);
+    }
+    return writeOf(tokens, texts, table);
+}
+
+QStringList setTestTexts(const SetTest &test, const SampleTexts &texts,
+                         std::optional<codepage::Table> table)
+{
+    QStringList shown;
+    for (const QString &token : tokensOf(test)) {
+        if (isField(token))
+            shown << fieldText(token, texts, table);
+    }
+    return shown;
+}
+
+std::optional<codepage::Table> storedTable(const QString &settingsFile)
+{
+    return codepage::tableByName(ayarmodul::ayaroku(kSetsSection, kTableKey, settingsFile));
+}
+
+bool storeTable(codepage::Table table, const QString &settingsFile)
+{
+    return ayarmodul::ayaryaz(kSetsSection, kTableKey,
+                              QLatin1StringView(codepage::tableInfo(table).name), settingsFile);
 }
 
 std::optional<codepage::Table> epsonTable(int n)

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <array>
 
 namespace codepage {
@@ -174,6 +176,11 @@ std::optional<char> nearestLatin(char32_t cp)
     return std::nullopt;
 }
 
+char standInFor(char32_t cp)
+{
+    return nearestLatin(cp).value_or('?');
+}
+
 } // namespace
 
 QByteArray encode(QStringView text)
@@ -231,8 +238,21 @@ QByteArray encode(QStringView text, Table table)
     QByteArray out;
     out.reserve(text.size());
     for (char32_t cp : text.toUcs4())
-        out.append(byteFor(cp, table).value_or(nearestLatin(cp).value_or('?')));
+        out.append(byteFor(cp, table).value_or(standInFor(cp)));
     return out;
+}
+
+QList<StandIn> standIns(QStringView text, Table table)
+{
+    QList<StandIn> found;
+    for (char32_t cp : text.toUcs4()) {
+        const QString ch = QString::fromUcs4(&cp, 1);
+        if (holds(cp, table) || std::any_of(found.cbegin(), found.cend(),
+                                            [&ch](const StandIn &s) { return s.missing == ch; }))
+            continue;
+        found.append({ch, standInFor(cp)});
+    }
+    return found;
 }
 
 } // namespace codepage

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -40,5 +41,13 @@ bool holds(char32_t c, Table table);
 // A character the table lacks goes out as its nearest Latin letter (Ş as S,
 // ı as i), or as '?' when it has none.
 QByteArray encode(QStringView text, Table table);
+
+// The characters of the text the table lacks, each once in order of first
+// use, and what goes out in their place.
+struct StandIn {
+    QString missing;
+    char instead;
+};
+QList<StandIn> standIns(QStringView text, Table table);
 
 } // namespace codepage
