@@ -58,5 +58,21 @@ int main(int argc, char *argv[])
     }
     app.processEvents();
     ok = ok && epson.grab().save(out + QStringLiteral("/sanalekran-epson.png"));
+
+    // The same bytes, the Turkish letters in PC857, on a display switched
+    // to PC437 (as from the factory) and on one switched to PC857.
+    const auto letters = display::setTestByName(u"cd5220:harfler");
+    const QString write = display::setTestWrite(*letters, {}, codepage::Table::Pc857);
+    for (const codepage::Table table : {codepage::Table::Pc437, codepage::Table::Pc857}) {
+        DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220, table,
+                             QStringLiteral("/dev/pts/3"),
+                             QStringLiteral("build/bin/sanalekran.tty"));
+        window.show();
+        window.receive(codepage::encode(write));
+        app.processEvents();
+        ok = ok &&
+             window.grab().save(out + QStringLiteral("/sanalekran-%1.png")
+                                          .arg(QLatin1StringView(codepage::tableInfo(table).name)));
+    }
     return ok ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "display/commandsets.h"
 #include "display/layouts.h"
 #include "screens/anamenu.h"
 #include "screens/formtable.h"
@@ -75,6 +76,7 @@ private slots:
     void vkCommand1EndsAtOnce();
     void closingMainEndsTheProgram();
     void commandSetWindow();
+    void commandSetTable();
     void tableFaultsStopAtOnce_data();
     void tableFaultsStopAtOnce();
     void cleanup();
@@ -174,7 +176,7 @@ void TestAnamenu::commandSetWindow()
     QTest::keyClicks(upper, QStringLiteral("ÇAY"));
     auto *twoLines = sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(1)"));
     QCOMPARE(twoLines->text(), QStringLiteral("İKİ SATIR"));
-    QVERIFY(!sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(7)"))->isVisible());
+    QVERIFY(!sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(8)"))->isVisible());
     const QList<SeenMessage> none = answerMessages([&] { twoLines->click(); });
     QCOMPARE(none.size(), 0);
     const QByteArray expected = QByteArray("\x1f\x10\x00", 3) +
@@ -200,6 +202,58 @@ void TestAnamenu::commandSetWindow()
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].text, kFailure);
     QVERIFY(w.settingsWindow() && w.settingsWindow()->isVisible());
+}
+
+// The table choice is stored at once, sends the texts in the display's table
+// and says which letters went out as others; a new window starts with it.
+void TestAnamenu::commandSetTable()
+{
+    PseudoTerminal line;
+    QVERIFY(folder_.use(5, line.slavePath()));
+    auto sets = std::make_unique<screens::KomutSetleri>(
+        folder_.path(), [] { return display::SampleTexts{}; }, [] {});
+    sets->show();
+    QVERIFY(QTest::qWaitForWindowActive(sets.get()));
+    auto *choice = sets->findChild<QComboBox *>(QStringLiteral("setler"));
+    auto *tables = sets->findChild<QComboBox *>(QStringLiteral("tablolar"));
+    auto *status = sets->findChild<QLabel *>(QStringLiteral("durum"));
+    auto *letters = sets->findChild<QPushButton *>(QStringLiteral("testdugmesi(8)"));
+    QVERIFY(choice && tables && status && letters);
+    QCOMPARE(choice->currentData().toString(), QStringLiteral("epson"));
+    QCOMPARE(tables->currentText(), QStringLiteral("WINDOWS-1254"));
+    QCOMPARE(letters->text(), QStringLiteral("TÜRKÇE HARFLER"));
+
+    // Three up the list with the keyboard: PC857.
+    tables->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(sets->windowHandle(), Qt::Key_Up);
+    QCOMPARE(tables->currentText(), QStringLiteral("PC857"));
+    QCOMPARE(display::storedTable(folder_.file()), codepage::Table::Pc857);
+
+    const auto field = [](const QByteArray &text) {
+        return text + QByteArray(20 - text.size(), ' ');
+    };
+    QVERIFY(answerMessages([&] { QTest::mouseClick(letters, Qt::LeftButton); }).isEmpty());
+    QCOMPARE(line.rest(), QByteArray("\x1b@\x1bt\x0d\x1f$\x01\x01") +
+                              field("\x80\xA6\x98\x99\x9E\x9A \x87\xA7\x8D\x94\x9F\x81") +
+                              "\x1f$\x01\x02" + field("TABLO: PC857"));
+    QCOMPARE(status->text(), QString());
+
+    tables->setFocus();
+    QTest::keyClick(sets->windowHandle(), Qt::Key_Up);
+    QTest::keyClick(sets->windowHandle(), Qt::Key_Up);
+    QCOMPARE(tables->currentText(), QStringLiteral("PC437"));
+    QVERIFY(answerMessages([&] { QTest::mouseClick(letters, Qt::LeftButton); }).isEmpty());
+    QCOMPARE(line.rest(), QByteArray("\x1b@\x1bt\x00\x1f$\x01\x01", 9) +
+                              field("\x80GI\x99S\x9A \x87gi\x94s\x81") + "\x1f$\x01\x02" +
+                              field("TABLO: PC437"));
+    QCOMPARE(status->text(), QStringLiteral("PC437 TABLOSUNDA YOK: Ğ→G İ→I Ş→S ğ→g ı→i ş→s"));
+
+    sets.reset();
+    screens::KomutSetleri again(
+        folder_.path(), [] { return display::SampleTexts{}; }, [] {});
+    QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("tablolar"))->currentText(),
+             QStringLiteral("PC437"));
 }
 
 void TestAnamenu::failureShowsMessageThenSettings_data()

@@ -25,6 +25,9 @@ inline const QString kKayitEdilemediText =
 inline const QString kAyarDegistiText =
     QStringLiteral("AYAR DOSYASI DEĞİŞMİŞ  YENİ PORT VE HIZ GÖSTERİLDİ, KAYDEDİLMEDİ");
 
+// The command-set window: the letters a display's table lacks, sent as others.
+inline const QString kTablodaYokText = QStringLiteral("%1 TABLOSUNDA YOK: %2");
+
 // The command-set window's find step.
 inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");
 inline const QString kBulunamadiText = QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ.");

@@ -7,6 +7,8 @@
 #include "formtable.h"
 #include "mesaj.h"
 #include "palette.h"
+#include "settings/ayarmodul.h"
+#include "settings/codepage.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,13 +27,16 @@ constexpr FontFace kMono{"Courier New", 9};
 constexpr const char *kFrame = "Frame1";
 
 constexpr int kClientWidth = 7620;
-constexpr int kClientHeight = 6000;
-constexpr int kSlots = 8;
+constexpr int kClientHeight = 6840;
+constexpr int kSlots = 9;
 
 // clang-format off
 constexpr Control kControls[] = {
     {"Label1", Kind::Label, "KOMUT SETİ", 120, 180, 1335, 285, 0, kTahoma},
     {"setler", Kind::List, "", 1560, 120, 3135, 315},
+    // The display's character table, as its switch or menu is set.
+    {"Label3", Kind::Label, "TABLO", 4815, 180, 855, 285, 0, kTahoma},
+    {"tablolar", Kind::List, "", 5700, 120, 1755, 315},
     {"testdugmesi(0)", Kind::Button, "", 120, 600, 1755, 735, kLightOrange, kArialBold},
     {"testdugmesi(1)", Kind::Button, "", 1980, 600, 1755, 735, kLightOrange, kArialBold},
     {"testdugmesi(2)", Kind::Button, "", 3840, 600, 1755, 735, kLightOrange, kArialBold},
@@ -40,23 +45,25 @@ constexpr Control kControls[] = {
     {"testdugmesi(5)", Kind::Button, "", 1980, 1440, 1755, 735, kLightOrange, kArialBold},
     {"testdugmesi(6)", Kind::Button, "", 3840, 1440, 1755, 735, kLightOrange, kArialBold},
     {"testdugmesi(7)", Kind::Button, "", 5700, 1440, 1755, 735, kLightOrange, kArialBold},
-    {"Label2", Kind::Label, "GÖNDERİLECEK BAYTLAR", 120, 2340, 3135, 285, 0, kTahoma},
-    {"baytlar", Kind::Memo, "", 120, 2640, 7335, 855, kLightYellow, kMono},
-    {"Frame1", Kind::Frame, "EKRANI BUL", 120, 3660, 7335, 1575, kLightGrey},
+    {"testdugmesi(8)", Kind::Button, "", 120, 2280, 1755, 735, kLightOrange, kArialBold},
+    {"Label2", Kind::Label, "GÖNDERİLECEK BAYTLAR", 120, 3180, 3135, 285, 0, kTahoma},
+    {"baytlar", Kind::Memo, "", 120, 3480, 7335, 855, kLightYellow, kMono},
+    {"Frame1", Kind::Frame, "EKRANI BUL", 120, 4500, 7335, 1575, kLightGrey},
     {"Command1", Kind::Button, "EKRANI BUL", 120, 300, 1755, 1155, kLightGreen, kArialBold, kFrame},
     {"durum", Kind::Label, "", 1980, 300, 5235, 615, 0, kTahoma, kFrame},
     {"Command2", Kind::Button, "GÖRÜNDÜ", 1980, 960, 1695, 495, kLightGreen, kArialBold, kFrame},
     {"Command3", Kind::Button, "SONRAKİ", 3780, 960, 1695, 495, kLightOrange, kArialBold, kFrame},
     {"Command4", Kind::Button, "DURDUR", 5580, 960, 1635, 495, kLightRed, kArialBold, kFrame},
-    {"vkCommand1", Kind::Button, "KAPAT", 120, 5340, 1755, 555, kLightRed, kArialBold},
+    {"vkCommand1", Kind::Button, "KAPAT", 120, 6180, 1755, 555, kLightRed, kArialBold},
     // What a running test or find try does; over a search, how far it is.
-    {"ProgressBar1", Kind::Progress, "", 1980, 5400, 5475, 435},
+    {"ProgressBar1", Kind::Progress, "", 1980, 6240, 5475, 435},
 };
 // clang-format on
 
 constexpr const char *kFocusOrder[] = {
-    "setler",         "testdugmesi(0)", "testdugmesi(1)", "testdugmesi(2)", "testdugmesi(3)",
-    "testdugmesi(4)", "testdugmesi(5)", "testdugmesi(6)", "testdugmesi(7)", "Command1",
+    "setler",         "tablolar",       "testdugmesi(0)", "testdugmesi(1)",
+    "testdugmesi(2)", "testdugmesi(3)", "testdugmesi(4)", "testdugmesi(5)",
+    "testdugmesi(6)", "testdugmesi(7)", "testdugmesi(8)", "Command1",
     "Command2",       "Command3",       "Command4",       "vkCommand1",
 };
 
@@ -96,6 +103,7 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
     for (const display::CommandSet &set : display::commandSets())
         setler_->addItem(QString::fromUtf8(set.caption), QString::fromLatin1(set.name));
     connect(setler_, &QComboBox::currentIndexChanged, this, &KomutSetleri::showSet);
+    makeTableChoice(control<QComboBox>(c, "tablolar"));
 
     for (int i = 0; i < kSlots; ++i) {
         const QByteArray name = "testdugmesi(" + QByteArray::number(i) + ')';
@@ -127,15 +135,64 @@ QString KomutSetleri::form() const
     return setler_->currentData().toString();
 }
 
+// The stored table, else a till's own; a choice is stored at once, as a
+// display's switch stays where it was set.
+void KomutSetleri::makeTableChoice(QComboBox *tables)
+{
+    tablolar_ = tables;
+    for (const codepage::TableInfo &t : codepage::tables())
+        tables->addItem(QLatin1StringView(t.caption), int(t.table));
+    const auto stored = display::storedTable(ayarmodul::ayaryolu(settingsFolder_));
+    tables->setCurrentIndex(tables->findData(int(stored.value_or(codepage::Table::Windows1254))));
+    connect(tables, &QComboBox::activated, this, [this] {
+        if (!display::storeTable(table(), ayarmodul::ayaryolu(settingsFolder_)))
+            durum_->setText(messages::kKayitEdilemediText);
+        showBytes(0);
+    });
+}
+
+codepage::Table KomutSetleri::table() const
+{
+    return codepage::Table(tablolar_->currentData().toInt());
+}
+
+std::optional<display::SetTestRef> KomutSetleri::setTest(int slot) const
+{
+    const display::CommandSet *set = display::commandSetByName(form());
+    if (set == nullptr || slot >= int(set->tests.size()))
+        return std::nullopt;
+    return display::SetTestRef{set, &set->tests[std::size_t(slot)]};
+}
+
 QStringList KomutSetleri::writesFor(int slot) const
 {
     const display::SampleTexts texts = sampleTexts_();
     if (form() == QLatin1StringView(kCift))
         return slot == 0 ? display::layoutWrites(0, texts) : QStringList();
-    const display::CommandSet *set = display::commandSetByName(form());
-    if (set == nullptr || slot >= int(set->tests.size()))
+    const auto ref = setTest(slot);
+    if (!ref)
         return {};
-    return {display::setTestWrite(set->tests[std::size_t(slot)], texts)};
+    return {display::setTestWrite(*ref, texts, table())};
+}
+
+// The letters of the test's texts the table lacks, and what goes instead.
+QString KomutSetleri::standInsFor(int slot) const
+{
+    const auto ref = setTest(slot);
+    if (!ref)
+        return {};
+    QStringList said;
+    for (const QString &text : display::setTestTexts(*ref->test, sampleTexts_(), table())) {
+        for (const codepage::StandIn &s : codepage::standIns(text, table())) {
+            const QString pair = s.missing + u'→' + QLatin1Char(s.instead);
+            if (!said.contains(pair))
+                said << pair;
+        }
+    }
+    if (said.isEmpty())
+        return {};
+    return messages::kTablodaYokText.arg(QLatin1StringView(codepage::tableInfo(table()).caption),
+                                         said.join(u' '));
 }
 
 void KomutSetleri::showSet()
@@ -153,6 +210,8 @@ void KomutSetleri::showSet()
         slots_[std::size_t(i)]->setText(caption);
         slots_[std::size_t(i)]->setVisible(!caption.isEmpty());
     }
+    // The eleven tests go out as a till sends them; the 8-digit display shows digits only.
+    tablolar_->setEnabled(set != nullptr && QLatin1StringView(set->name) != u"led8");
     showBytes(0);
 }
 
@@ -186,6 +245,7 @@ void KomutSetleri::runSlot(int slot)
         return;
     baytlar_->setPlainText(hexOf(writes));
     ilerleme_->setFormat(messages::kGonderiliyorText.arg(pressed->text()));
+    durum_->setText(standInsFor(slot));
 }
 
 void KomutSetleri::command1Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/commandsets.h"
 #include "display/finder.h"
 #include "display/layouts.h"
 #include "lineoperation.h"
@@ -36,7 +37,11 @@ protected:
 
 private:
     QString form() const;
+    void makeTableChoice(QComboBox *tables);
+    codepage::Table table() const;
+    std::optional<display::SetTestRef> setTest(int slot) const;
     QStringList writesFor(int slot) const;
+    QString standInsFor(int slot) const;
     void showSet();
     void showBytes(int slot);
     void runSlot(int slot);
@@ -54,6 +59,7 @@ private:
     std::function<void()> openSettings_;
     LineOperation line_;
     QComboBox *setler_ = nullptr;
+    QComboBox *tablolar_ = nullptr;
     QPlainTextEdit *baytlar_ = nullptr;
     QLabel *durum_ = nullptr;
     QProgressBar *ilerleme_ = nullptr;
