@@ -34,6 +34,10 @@ const char *const kHelpText =
     "          speed on it in FORM (cift, epson, cd5220, utc, aedex or led8), then\n"
     "          waits: y and Enter when the display shows them, Enter for the next\n"
     "          try, q to stop; with --pause it goes on by itself after SECONDS\n"
+    "  find-table  finds the display's character table: on the stored port and\n"
+    "          speed, for each table SET can select (epson) or, on the others,\n"
+    "          each table in turn, shows the Turkish letters and the table's name,\n"
+    "          then waits as find does\n"
     "  ports   port numbers and the devices behind them; (portlar) marks the\n"
     "          entries of the settings file's \"portlar\" section\n"
     "\n"
@@ -191,6 +195,40 @@ void warnOutsideCodePage(const Options &o, QTextStream &err)
     }
 }
 
+int pauseFrom(const Options &o)
+{
+    if (!o.pause)
+        return 0;
+    bool ok = false;
+    const int pause = o.pause->toInt(&ok);
+    if (!ok || pause < 1 || pause > 3600)
+        throw UsageError{
+            QStringLiteral("pause \"%1\" is not a number of seconds from 1 to 3600").arg(*o.pause)};
+    return pause;
+}
+
+enum class Reply { Yes, Next, Stopped };
+
+// The operator's answer to a try: y, Enter (or the pause running out), q.
+Reply askOperator(const AskOperator &ask, int pause, QTextStream &err)
+{
+    const Answer reply = ask(pause);
+    if (!reply.unusable.isEmpty()) {
+        err << "ekrantest: " << reply.unusable << "; stopped\n";
+        return Reply::Stopped;
+    }
+    if (!reply.line && pause == 0) {
+        err << "ekrantest: the input ended; stopped\n";
+        return Reply::Stopped;
+    }
+    const QString a = reply.line.value_or(QString()).trimmed().toLower();
+    if (a == u"q") {
+        err << "ekrantest: stopped\n";
+        return Reply::Stopped;
+    }
+    return a == u"y" ? Reply::Yes : Reply::Next;
+}
+
 int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTextStream &err,
          const AskOperator &ask)
 {
@@ -198,15 +236,7 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
     if (!display::findForms().contains(form))
         throw UsageError{QStringLiteral("unknown form \"%1\" (%2)")
                              .arg(form, display::findForms().join(QStringLiteral(", ")))};
-    int pause = 0;
-    if (o.pause) {
-        bool ok = false;
-        pause = o.pause->toInt(&ok);
-        if (!ok || pause < 1 || pause > 3600)
-            throw UsageError{
-                QStringLiteral("pause \"%1\" is not a number of seconds from 1 to 3600")
-                    .arg(*o.pause)};
-    }
+    const int pause = pauseFrom(o);
     display::MSComm comm(display::portsFrom(settingsFolder));
     display::DisplayFinder finder(form);
     const auto skipped = [&out](int, display::SerialFault, const QString &cause) {
@@ -217,22 +247,10 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
         out << "COM" << t->port << " at " << t->speed << " baud: sent. Does the display show COM"
             << t->port << " and " << t->speed << " BAUD? y: yes, Enter: next, q: stop\n";
         out.flush();
-        const Answer reply = ask(pause);
-        if (!reply.unusable.isEmpty()) {
-            err << "ekrantest: " << reply.unusable << "; stopped\n";
+        const Reply reply = askOperator(ask, pause, err);
+        if (reply == Reply::Stopped)
             return kFailed;
-        }
-        const std::optional<QString> &answer = reply.line;
-        if (!answer && pause == 0) {
-            err << "ekrantest: the input ended; stopped\n";
-            return kFailed;
-        }
-        const QString a = answer.value_or(QString()).trimmed().toLower();
-        if (a == u"q") {
-            err << "ekrantest: stopped\n";
-            return kFailed;
-        }
-        if (a == u"y") {
+        if (reply == Reply::Yes) {
             out << "Found: port " << t->port << " at " << t->speed
                 << " baud. Store it with the settings window, or in "
                 << ayarmodul::ayaryolu(settingsFolder) << ":\n[ayar]\nteraziport=" << t->port
@@ -241,6 +259,45 @@ int find(const Options &o, const QString &settingsFolder, QTextStream &out, QTex
         }
     }
     err << "ekrantest: every port and speed was tried; none was confirmed\n";
+    return kFailed;
+}
+
+// Each table in turn on the stored line: the Turkish letters and the table's
+// name, under Epson with the table selected first.
+int findTable(const Options &o, const QString &settingsFolder, QTextStream &out, QTextStream &err,
+              const AskOperator &ask)
+{
+    const display::CommandSet *set = display::commandSetByName(o.positional[0]);
+    const auto letters = set ? display::lettersTest(*set) : std::nullopt;
+    if (!letters)
+        throw UsageError{
+            QStringLiteral("unknown set \"%1\" (epson, cd5220, utc, aedex)").arg(o.positional[0])};
+    const int pause = pauseFrom(o);
+    display::MSComm comm(display::portsFrom(settingsFolder));
+    for (const codepage::Table table : display::tablesToTry(*set)) {
+        const QString caption = QLatin1StringView(codepage::tableInfo(table).caption);
+        const QString write = display::setTestWrite(*letters, {}, table);
+        const display::RunResult r = display::runWrites({write}, comm, settingsFolder);
+        if (!r.done) {
+            err << messages::kTestFailedText << '\n' << r.cause << '\n';
+            return kFailed;
+        }
+        out << caption << ": sent. Does the display show " << display::kTurkishLetters
+            << " above and TABLO: " << caption << " below? y: yes, Enter: next, q: stop\n";
+        out.flush();
+        const Reply reply = askOperator(ask, pause, err);
+        if (reply == Reply::Stopped)
+            return kFailed;
+        if (reply == Reply::Yes) {
+            const QString name = QLatin1StringView(codepage::tableInfo(table).name);
+            out << "Found: " << caption << ". Send with --table " << name
+                << "; the command-set window keeps it in " << ayarmodul::ayaryolu(settingsFolder)
+                << ":\n[" << display::kSetsSection << "]\n"
+                << display::kTableKey << '=' << name << '\n';
+            return kDone;
+        }
+    }
+    err << "ekrantest: every table was tried; none was confirmed\n";
     return kFailed;
 }
 
@@ -349,6 +406,13 @@ int findCommand(const QStringList &rest, const Context &c)
     return find(o, c.settingsFolder, c.out, c.err, c.ask);
 }
 
+int findTableCommand(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, {QStringLiteral("pause")});
+    expectPositional(o, 1);
+    return findTable(o, c.settingsFolder, c.out, c.err, c.ask);
+}
+
 int ports(const QStringList &rest, const Context &c)
 {
     expectPositional(parseOptions(rest, {}), 0);
@@ -383,6 +447,7 @@ constexpr Command kCommands[] = {
               "                           [--toplam2 TEXT] [--table NAME]", send},
     {u"scan", "scan [--hiz SPEED]", scan},
     {u"find", "find FORM [--pause SECONDS]", findCommand},
+    {u"find-table", "find-table SET [--pause SECONDS]", findTableCommand},
     {u"ports", "ports", ports},
     {u"--help", "--help", help},
     {u"-h", "", help},

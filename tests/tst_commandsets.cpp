@@ -45,6 +45,7 @@ private slots:
     void testsInATable_data();
     void testsInATable();
     void tableKeptInTheSettingsFile();
+    void tablesToTryOnEachSet();
 };
 
 void TestCommandSets::bytesOfEachTest_data()
@@ -211,6 +212,22 @@ void TestCommandSets::tableKeptInTheSettingsFile()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY2(f.readAll().contains("[komutsetleri]\r\ntablo=pc857"), "not in its own section");
+}
+
+// Epson selects its tables by command; on the others the operator reads each
+// table's letters in turn; the 8-digit display draws no letters.
+void TestCommandSets::tablesToTryOnEachSet()
+{
+    using T = codepage::Table;
+    const auto on = [](const char *set) {
+        return tablesToTry(*commandSetByName(QString::fromLatin1(set)));
+    };
+    QCOMPARE(on("epson"), (std::vector<T>{T::Pc437, T::Pc850, T::Pc857, T::Pc858, T::Windows1252}));
+    const std::vector<T> all{T::Pc437, T::Pc850,       T::Pc857,
+                             T::Pc858, T::Windows1252, T::Windows1254};
+    for (const char *set : {"cd5220", "utc", "aedex"})
+        QCOMPARE(on(set), all);
+    QVERIFY(on("led8").empty());
 }
 
 QTEST_MAIN(TestCommandSets)

@@ -2,6 +2,7 @@
 // program holding port 2, nothing behind the other ports; an operator who
 // answers by what the display shows.
 #include "cli.h"
+#include "display/commandsets.h"
 #include "display/finder.h"
 #include "screens/komutsetleri.h"
 #include "screens/yazitipleri.h"
@@ -65,6 +66,31 @@ struct Till {
     }
 };
 
+// The virtual display as the stored line, its switch set to a table (or the
+// set's factory one); an operator who reads its letters.
+struct TableDisplay {
+    SettingsFolder folder;
+    QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display;
+
+    TableDisplay(const QString &set, const QString &table)
+        : display(
+              QStringLiteral("vfd2x20"), link, false,
+              QStringList{QStringLiteral("--emulation"), set} +
+                  (table.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--table"), table}))
+    {
+    }
+    bool ready() { return display.started() && folder.use(1, link); }
+    // Waits for this table's try; whether its letters read right.
+    std::optional<bool> lettersRight(const QString &caption)
+    {
+        if (!display.waitFor({blanks(QStringLiteral("TABLO: ") + caption)}))
+            return std::nullopt;
+        const QStringList shown = display.printed();
+        return shown.value(shown.size() - 2) == blanks(display::kTurkishLetters);
+    }
+};
+
 } // namespace
 
 class TestFind : public QObject {
@@ -79,6 +105,9 @@ private slots:
     void answersInBoundedLines();
     void window();
     void windowWithNothingToTry();
+    void tableCommandLine_data();
+    void tableCommandLine();
+    void tableWindow();
 };
 
 // The display listens at 9600: the operator passes over the 2400 try, which
@@ -370,6 +399,102 @@ void TestFind::windowWithNothingToTry()
             QStringLiteral("COM2 (%1): BAŞKA BİR PROGRAM KULLANIYOR").arg(busyLine.slavePath())),
         qPrintable(status->toolTip()));
     QVERIFY(!status->toolTip().contains(u"no such"));
+}
+
+void TestFind::tableCommandLine_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("table"); // the display's switch; empty: the factory's
+    QTest::addColumn<QStringList>("tries");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("epson selects each table; PC857 reads right")
+        << "epson"
+        << "" << QStringList{"PC437", "PC850", "PC857"} << "pc857";
+    QTest::newRow("cd5220 sends each table; the display is set to Windows-1254")
+        << "cd5220"
+        << "windows-1254"
+        << QStringList{"PC437", "PC850", "PC857", "PC858", "WINDOWS-1252", "WINDOWS-1254"}
+        << "windows-1254";
+}
+
+// ekrantest find-table: the operator says yes to the first try whose letters
+// the display draws right, and is told how to keep that table.
+void TestFind::tableCommandLine()
+{
+    QFETCH(QString, set);
+    QFETCH(QString, table);
+    QFETCH(QStringList, tries);
+    QFETCH(QString, found);
+    TableDisplay till(set, table);
+    QVERIFY(till.ready());
+    QStringList asked;
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = runCli({QStringLiteral("find-table"), set}, till.folder.path(), outStream,
+                            errStream, [&](int) -> std::optional<QString> {
+                                outStream.flush();
+                                const QString caption =
+                                    out.trimmed().section(u'\n', -1).section(u':', 0, 0);
+                                asked << caption;
+                                const std::optional<bool> right = till.lettersRight(caption);
+                                if (!right)
+                                    return QStringLiteral("q"); // not what the test expects: stop
+                                return *right ? QStringLiteral("y") : QString();
+                            });
+    outStream.flush();
+    QVERIFY2(code == 0, qPrintable(out + err + till.display.printed().join(u'\n')));
+    QCOMPARE(asked, tries);
+    QVERIFY2(out.endsWith(QStringLiteral("[komutsetleri]\ntablo=") + found + u'\n'),
+             qPrintable(out));
+}
+
+// TABLOYU BUL in the window: SONRAKİ past the tries that read wrong, GÖRÜNDÜ
+// on the one that reads right, which becomes the window's stored table.
+void TestFind::tableWindow()
+{
+    TableDisplay till(QStringLiteral("cd5220"), QStringLiteral("pc857"));
+    QVERIFY(till.ready());
+    screens::KomutSetleri w(
+        till.folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    auto *sets = w.findChild<QComboBox *>(QStringLiteral("setler"));
+    sets->setCurrentIndex(sets->findData(QStringLiteral("cd5220")));
+    auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
+    auto press = [&w](const char *name) {
+        QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 30000));
+    };
+    press("Command5"); // TABLOYU BUL
+    QStringList tried;
+    for (const codepage::TableInfo &t : codepage::tables()) {
+        const QString caption = QLatin1StringView(t.caption);
+        const std::optional<bool> right = till.lettersRight(caption);
+        QVERIFY2(right, qPrintable(till.display.printed().join(u'\n')));
+        tried << caption;
+        QCOMPARE(status->text(),
+                 caption +
+                     QStringLiteral(" TABLOSUYLA GÖNDERİLDİ. TÜRKÇE HARFLER DOĞRU GÖRÜNDÜ MÜ?"));
+        if (*right)
+            break;
+        press("Command3"); // SONRAKİ
+    }
+    QCOMPARE(tried, (QStringList{"PC437", "PC850", "PC857"}));
+    const QList<SeenMessage> seen = answerMessages([&] { press("Command2"); }); // GÖRÜNDÜ
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("Kayıt edildi. "));
+    QCOMPARE(status->text(), QStringLiteral("PC857 TABLOSU KAYDEDİLDİ."));
+    QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("tablolar"))->currentText(),
+             QStringLiteral("PC857"));
+    QCOMPARE(display::storedTable(ayarmodul::ayaryolu(till.folder.path())), codepage::Table::Pc857);
+
+    // DURDUR ends it; the answers wait for the next search.
+    press("Command5");
+    QVERIFY(till.lettersRight(QStringLiteral("PC437")));
+    press("Command4");
+    QCOMPARE(status->text(), QStringLiteral("ARAMA DURDURULDU."));
+    QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
 }
 
 QTEST_MAIN(TestFind)

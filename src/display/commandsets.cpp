@@ -190,6 +190,28 @@ QStringList setTestTexts(const SetTest &test, const SampleTexts &texts,
     return shown;
 }
 
+std::optional<SetTestRef> lettersTest(const CommandSet &set)
+{
+    for (const SetTest &t : set.tests) {
+        if (QLatin1StringView(t.name) == u"harfler")
+            return SetTestRef{&set, &t};
+    }
+    return std::nullopt;
+}
+
+std::vector<codepage::Table> tablesToTry(const CommandSet &set)
+{
+    std::vector<codepage::Table> tables;
+    if (!lettersTest(set))
+        return tables;
+    const bool selects = &set == commandSetByName(u"epson");
+    for (const codepage::TableInfo &t : codepage::tables()) {
+        if (!selects || epsonTableNumber(t.table))
+            tables.push_back(t.table);
+    }
+    return tables;
+}
+
 std::optional<codepage::Table> storedTable(const QString &settingsFile)
 {
     return codepage::tableByName(ayarmodul::ayaroku(kSetsSection, kTableKey, settingsFile));

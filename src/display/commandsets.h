@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 // The command sets most two-line pole displays can be switched to, and the
 // 8-digit price displays' lamp commands: one test is one write, made from the
@@ -56,6 +57,14 @@ QString setTestWrite(const SetTestRef &ref, const SampleTexts &texts, codepage::
 // The texts the test shows, as the operator wrote them.
 QStringList setTestTexts(const SetTest &test, const SampleTexts &texts,
                          std::optional<codepage::Table> table);
+
+// The Turkish-letters test of a set; none on the 8-digit display.
+std::optional<SetTestRef> lettersTest(const CommandSet &set);
+
+// The tables the find-the-table step tries on a set, in order: those its
+// commands can select (Epson), else every one, the operator reading which
+// shows the letters right; none for a set without a letters test.
+std::vector<codepage::Table> tablesToTry(const CommandSet &set);
 
 // What the Turkish-letters test shows on its upper line.
 inline const QString kTurkishLetters = QStringLiteral("ÇĞİÖŞÜ çğıöşü");

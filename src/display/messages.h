@@ -27,6 +27,11 @@ inline const QString kAyarDegistiText =
 
 // The command-set window: the letters a display's table lacks, sent as others.
 inline const QString kTablodaYokText = QStringLiteral("%1 TABLOSUNDA YOK: %2");
+// Its find-the-table step.
+inline const QString kTabloDenemeText =
+    QStringLiteral("%1 TABLOSUYLA GÖNDERİLDİ. TÜRKÇE HARFLER DOĞRU GÖRÜNDÜ MÜ?");
+inline const QString kTabloKaydedildiText = QStringLiteral("%1 TABLOSU KAYDEDİLDİ.");
+inline const QString kTabloBulunamadiText = QStringLiteral("TABLO BULUNAMADI: HER TABLO DENENDİ.");
 
 // The command-set window's find step.
 inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");

@@ -48,8 +48,9 @@ constexpr Control kControls[] = {
     {"testdugmesi(8)", Kind::Button, "", 120, 2280, 1755, 735, kLightOrange, kArialBold},
     {"Label2", Kind::Label, "GÖNDERİLECEK BAYTLAR", 120, 3180, 3135, 285, 0, kTahoma},
     {"baytlar", Kind::Memo, "", 120, 3480, 7335, 855, kLightYellow, kMono},
-    {"Frame1", Kind::Frame, "EKRANI BUL", 120, 4500, 7335, 1575, kLightGrey},
-    {"Command1", Kind::Button, "EKRANI BUL", 120, 300, 1755, 1155, kLightGreen, kArialBold, kFrame},
+    {"Frame1", Kind::Frame, "BUL", 120, 4500, 7335, 1575, kLightGrey},
+    {"Command1", Kind::Button, "EKRANI BUL", 120, 300, 1755, 555, kLightGreen, kArialBold, kFrame},
+    {"Command5", Kind::Button, "TABLOYU BUL", 120, 900, 1755, 555, kLightGreen, kArialBold, kFrame},
     {"durum", Kind::Label, "", 1980, 300, 5235, 615, 0, kTahoma, kFrame},
     {"Command2", Kind::Button, "GÖRÜNDÜ", 1980, 960, 1695, 495, kLightGreen, kArialBold, kFrame},
     {"Command3", Kind::Button, "SONRAKİ", 3780, 960, 1695, 495, kLightOrange, kArialBold, kFrame},
@@ -113,6 +114,8 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
         slots_.push_back(b);
     }
     connect(command1_, &QPushButton::clicked, this, &KomutSetleri::command1Click);
+    command5_ = control<QPushButton>(c, "Command5");
+    connect(command5_, &QPushButton::clicked, this, &KomutSetleri::command5Click);
     for (const char *name : {"Command2", "Command3", "Command4"})
         answers_.push_back(control<QPushButton>(c, name));
     connect(answers_[0], &QPushButton::clicked, this, &KomutSetleri::command2Click);
@@ -198,7 +201,7 @@ QString KomutSetleri::standInsFor(int slot) const
 void KomutSetleri::showSet()
 {
     // A search goes on in the form it started with; another choice ends it.
-    if (finder_)
+    if (finder_ || tableFind_)
         endFind(messages::kDurdurulduText);
     const display::CommandSet *set = display::commandSetByName(form());
     for (int i = 0; i < kSlots; ++i) {
@@ -212,6 +215,7 @@ void KomutSetleri::showSet()
     }
     // The eleven tests go out as a till sends them; the 8-digit display shows digits only.
     tablolar_->setEnabled(set != nullptr && QLatin1StringView(set->name) != u"led8");
+    command5_->setEnabled(set != nullptr && display::lettersTest(*set).has_value());
     showBytes(0);
 }
 
@@ -262,6 +266,10 @@ void KomutSetleri::command1Click()
 
 void KomutSetleri::command2Click()
 {
+    if (tableFind_) {
+        tableSeen();
+        return;
+    }
     if (!current_)
         return;
     const display::FindTry found = *current_;
@@ -275,8 +283,77 @@ void KomutSetleri::command2Click()
 
 void KomutSetleri::command3Click()
 {
+    if (tableFind_ && !tableSending_) {
+        if (++tableFind_->at < tableFind_->tables.size())
+            tryTable();
+        else
+            endFind(messages::kTabloBulunamadiText);
+        return;
+    }
     if (finder_ && !trying_)
         tryNext();
+}
+
+// TABLOYU BUL: the Turkish letters in each table the set can select, or in
+// each table in turn, on the stored line; the operator says which reads right.
+void KomutSetleri::command5Click()
+{
+    if (line_.busy() || display::LineWorker::anyBusy()) {
+        line_.refuse();
+        return;
+    }
+    const display::CommandSet *set = display::commandSetByName(form());
+    if (set == nullptr || !display::lettersTest(*set))
+        return;
+    endFind(QString());
+    tableFind_.emplace(TableFind{display::tablesToTry(*set), 0});
+    ilerleme_->setRange(0, int(tableFind_->tables.size()));
+    ilerleme_->setValue(0);
+    tryTable();
+}
+
+void KomutSetleri::tryTable()
+{
+    const display::CommandSet *set = display::commandSetByName(form());
+    const codepage::Table table = tableFind_->tables[tableFind_->at];
+    const QString caption = QLatin1StringView(codepage::tableInfo(table).caption);
+    const QStringList writes{display::setTestWrite(*display::lettersTest(*set), {}, table)};
+    const bool started = line_.sendTest(
+        command5_, writes, settingsFolder_,
+        [this, caption] {
+            tableSending_ = false;
+            if (!tableFind_)
+                return; // ended while the try ran
+            ilerleme_->setValue(int(tableFind_->at) + 1);
+            ilerleme_->setFormat(QString());
+            durum_->setText(messages::kTabloDenemeText.arg(caption));
+            for (QPushButton *b : answers_)
+                b->setEnabled(true);
+        },
+        [this](const QString &cause) {
+            endFind(cause);
+            openSettings_();
+        });
+    if (!started)
+        return;
+    tableSending_ = true;
+    baytlar_->setPlainText(hexOf(writes));
+    ilerleme_->setFormat(messages::kGonderiliyorText.arg(caption));
+    answers_[0]->setEnabled(false);
+    answers_[1]->setEnabled(false);
+    answers_[2]->setEnabled(true);
+}
+
+// GÖRÜNDÜ on a table: it becomes the window's choice, stored at once.
+void KomutSetleri::tableSeen()
+{
+    const codepage::Table table = tableFind_->tables[tableFind_->at];
+    tablolar_->setCurrentIndex(tablolar_->findData(int(table)));
+    const bool saved = display::storeTable(table, ayarmodul::ayaryolu(settingsFolder_));
+    endFind(saved ? messages::kTabloKaydedildiText.arg(
+                        QLatin1StringView(codepage::tableInfo(table).caption))
+                  : QString());
+    showMessage(this, saved ? messages::kKayitEdildiText : messages::kKayitEdilemediText);
 }
 
 void KomutSetleri::command4Click()
@@ -360,6 +437,7 @@ void KomutSetleri::endFind(const QString &status)
     if (trying_)
         line_.worker().stop();
     finder_.reset();
+    tableFind_.reset();
     current_.reset();
     durum_->setText(status);
     for (QPushButton *b : answers_)

@@ -49,6 +49,9 @@ private:
     void command2Click(); // GÖRÜNDÜ
     void command3Click(); // SONRAKİ
     void command4Click(); // DURDUR: stops the find step
+    void command5Click(); // TABLOYU BUL
+    void tryTable();
+    void tableSeen();
     void tryNext();
     void trying(const display::FindTry &next, int position, const QString &skipped);
     void tried(const display::DisplayFinder &finder, std::optional<display::FindTry> found);
@@ -68,6 +71,16 @@ private:
     std::vector<QPushButton *> answers_; // GÖRÜNDÜ, SONRAKİ, DURDUR
     std::optional<display::DisplayFinder> finder_;
     std::optional<display::FindTry> current_;
+    // The find-the-table step: the tables it tries and the one on the display.
+    struct TableFind {
+        std::vector<codepage::Table> tables;
+        std::size_t at = 0;
+    };
+    std::optional<TableFind> tableFind_;
+    // A table's letters are on their way: a few bytes, let finish rather than
+    // stopped, so that DURDUR never turns them into a failed run.
+    bool tableSending_ = false;
+    QPushButton *command5_ = nullptr;
     bool trying_ = false; // a find try runs
 };
 
