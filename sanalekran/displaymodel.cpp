@@ -118,10 +118,15 @@ QStringList Led8Model::state() const
             line += u'.';
     }
     line += u'|';
-    static const char *const names[] = {"", "PRICE", "TOTAL", "COLLECT", "CHANGE"};
     if (lamp_ != None)
-        line += u' ' + QLatin1StringView(names[lamp_]);
+        line += u' ' + lampName(lamp_);
     return {line};
+}
+
+QString Led8Model::lampName(Lamp lamp)
+{
+    static const char *const names[] = {"", "FİYAT", "TOPLAM", "ALINAN", "PARA ÜSTÜ"};
+    return QString::fromUtf8(names[lamp]);
 }
 
 // ---- Vfd2x20Model

@@ -39,6 +39,8 @@ public:
     char cell(int i) const { return cells_[std::size_t(i)]; }
     bool point(int i) const { return points_[std::size_t(i)]; }
     Lamp lamp() const { return lamp_; }
+    // A lamp's label, as the button that lights it names it ("FİYAT").
+    static QString lampName(Lamp lamp);
 
 private:
     void show(const QByteArray &text);

@@ -20,7 +20,6 @@ quint8 segments(char c)
 
 const QColor kLit(255, 40, 30);
 
-const char *const kLampNames[] = {"PRICE", "TOTAL", "COLLECT", "CHANGE"};
 constexpr qreal kLampLeft = 8;
 constexpr qreal kLamp = 12;
 constexpr qreal kLampGap = 6;
@@ -32,8 +31,9 @@ int widestCaption(const QFont &font)
 {
     const QFontMetrics metrics(font);
     int widest = 0;
-    for (const char *name : kLampNames)
-        widest = std::max(widest, metrics.horizontalAdvance(QLatin1StringView(name)));
+    for (int l = Led8Model::Price; l <= Led8Model::Change; ++l)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(Led8Model::lampName(Led8Model::Lamp(l))));
     return widest;
 }
 const QColor kDark(40, 6, 4);
@@ -86,7 +86,7 @@ void LedView::paintEvent(QPaintEvent *)
         drawDigit(p, r, segments(model_.cell(i)), model_.point(i));
     }
     const qreal lampWidth = width() / 4.0;
-    p.setFont(captionFont(lampWidth));
+    p.setFont(captionFont());
     for (int l = 0; l < 4; ++l) {
         const bool on = model_.lamp() == l + 1;
         const QRectF lamp(l * lampWidth + kLampLeft, height() * 0.80, kLamp, kLamp);
@@ -97,8 +97,13 @@ void LedView::paintEvent(QPaintEvent *)
         // Never clipped: the font is chosen so that the caption fits.
         p.drawText(QRectF(lamp.right() + kLampGap, lamp.top() - 4, lampWidth - kCaptionInset, 20),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                   QLatin1StringView(kLampNames[l]));
+                   Led8Model::lampName(Led8Model::Lamp(l + 1)));
     }
+}
+
+QFont LedView::captionFont() const
+{
+    return captionFont(width() / 4.0);
 }
 
 // As tall as the view allows, as narrow as the lamp's quarter needs: a narrow

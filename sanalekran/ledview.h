@@ -12,6 +12,8 @@ public:
     explicit LedView(const Led8Model &model, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The lamps' captions' font at the view's present width.
+    QFont captionFont() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "commandlog.h"
+#include "display/commandsets.h"
 #include "displaymodel.h"
+#include "settings/codepage.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -14,6 +16,8 @@ class TestDisplayModel : public QObject {
 private slots:
     void led8_data();
     void led8();
+    void lampsAsTheirButtons_data();
+    void lampsAsTheirButtons();
     void vfd_data();
     void vfd();
     void changeIsReported();
@@ -45,11 +49,11 @@ void TestDisplayModel::led8_data()
     QTest::newRow("plain text ignored") << QByteArray("123.95   ") << "|        |";
     QTest::newRow("literal Hex texts ignored")
         << QByteArray("Hex$(1B)Hex$(51)Hex$(41)123\r\n") << "|        |";
-    QTest::newRow("lamp price") << QByteArray("\x1bs1") << "|        | PRICE";
-    QTest::newRow("lamp change as byte") << QByteArray("\x1bs\x04") << "|        | CHANGE";
+    QTest::newRow("lamp price") << QByteArray("\x1bs1") << "|        | FİYAT";
+    QTest::newRow("lamp change as byte") << QByteArray("\x1bs\x04") << "|        | PARA ÜSTÜ";
     QTest::newRow("lamps off") << QByteArray("\x1bs3\x1bs0") << "|        |";
-    QTest::newRow("lamp out of range ignored") << QByteArray("\x1bs2\x1bs9") << "|        | TOTAL";
-    QTest::newRow("text and lamp") << QByteArray("\x1bQA5\r\x1bs2") << "|       5| TOTAL";
+    QTest::newRow("lamp out of range ignored") << QByteArray("\x1bs2\x1bs9") << "|        | TOPLAM";
+    QTest::newRow("text and lamp") << QByteArray("\x1bQA5\r\x1bs2") << "|       5| TOPLAM";
     QTest::newRow("ESC @ clears") << QByteArray("\x1bQA5\r\x1bs2\x1b@") << "|        |";
     QTest::newRow("CLR clears") << QByteArray("\x1bQA5\r\x0c") << "|        |";
 }
@@ -66,6 +70,38 @@ void TestDisplayModel::led8()
     for (char c : bytes)
         bytewise.feed(QByteArrayView(&c, 1));
     QCOMPARE(bytewise.state(), m.state());
+}
+
+// Each lamp test of the LED set lights the lamp its button names.
+void TestDisplayModel::lampsAsTheirButtons_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("caption");
+    int lamps = 0;
+    for (const display::SetTest &test : display::commandSetByName(u"led8")->tests) {
+        if (!QByteArray(test.name).startsWith("lamba-"))
+            continue;
+        QTest::addRow("%s", test.name)
+            << codepage::encode(display::setTestWrite(test, {})) << QString::fromUtf8(test.caption);
+        ++lamps;
+    }
+    QCOMPARE(lamps, 5);
+}
+
+void TestDisplayModel::lampsAsTheirButtons()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, caption);
+    Led8Model m;
+    m.feed("\x1bs1\x1bs0"); // a lamp lit and put out: the feed starts from a known state
+    m.feed(bytes);
+    if (m.lamp() == Led8Model::None) {
+        QCOMPARE(caption, QStringLiteral("LAMBALAR KAPALI"));
+        QCOMPARE(m.state(), QStringList{"|        |"});
+        return;
+    }
+    QCOMPARE(caption, Led8Model::lampName(m.lamp()) + QStringLiteral(" LAMBASI"));
+    QCOMPARE(m.state(), QStringList{"|        | " + Led8Model::lampName(m.lamp())});
 }
 
 void TestDisplayModel::vfd_data()

@@ -1,6 +1,8 @@
 // The virtual display's window over a long session.
 #include "display/commandsets.h"
+#include "displaymodel.h"
 #include "displaywindow.h"
+#include "ledview.h"
 #include "settings/codepage.h"
 
 #include "ink.h"
@@ -32,6 +34,31 @@ std::size_t heapInUse()
 #else
     return mallinfo2().uordblks;
 #endif
+}
+
+// Light on black as dark on white, so that inkMarks reads it.
+QImage lightInk(const QImage &image)
+{
+    QImage ink(image.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink.setPixel(x, y, qGray(image.pixel(x, y)) > 60 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return ink;
+}
+
+// The width of a lamp's caption's ink, drawn alone, unlit, with room all round.
+int captionWidthAlone(const QString &caption, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    QImage canvas(metrics.horizontalAdvance(caption) + 4 * metrics.height(), 3 * metrics.height(),
+                  QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(QColor(110, 90, 40)); // an unlit caption's colour
+    painter.drawText(QPoint(2 * metrics.height(), 2 * metrics.height()), caption);
+    painter.end();
+    return inkWidth(lightInk(canvas));
 }
 
 } // namespace
@@ -401,28 +428,28 @@ void TestDisplayWindow::captionsWholeWhenNarrow()
     const QImage shot = led->grab().toImage();
     const int quarter = shot.width() / 4;
     const int captionTop = shot.height() * 3 / 4;
+    const QFont font = static_cast<LedView *>(led)->captionFont();
     // Light on black: the lamps' captions; the lamp itself is left out.
-    static const struct {
-        const char *caption;
-        int letters;
-    } lamps[] = {{"PRICE", 5}, {"TOTAL", 5}, {"COLLECT", 7}, {"CHANGE", 6}};
     for (int l = 0; l < 4; ++l) {
+        const QString name = Led8Model::lampName(Led8Model::Lamp(l + 1));
         const int left = l * quarter + 21;
         const int right = l == 3 ? shot.width() : (l + 1) * quarter;
-        QImage caption(right - left, shot.height() - captionTop, QImage::Format_ARGB32);
+        const QImage caption =
+            lightInk(shot.copy(left, captionTop, right - left, shot.height() - captionTop));
         int inkRight = -1;
-        for (int y = 0; y < caption.height(); ++y) {
-            for (int x = 0; x < caption.width(); ++x) {
-                const bool lit = qGray(shot.pixel(left + x, captionTop + y)) > 60;
-                caption.setPixel(x, y, lit ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-                if (lit)
+        for (int y = 0; y < caption.height(); ++y)
+            for (int x = 0; x < caption.width(); ++x)
+                if (isInk(caption.pixel(x, y)))
                     inkRight = std::max(inkRight, x);
-            }
-        }
-        QVERIFY2(inkMarks(caption) == lamps[l].letters && inkRight < caption.width() - 3,
-                 qPrintable(QStringLiteral("%1: %2 marks, ink to %3 of %4 px")
-                                .arg(QLatin1StringView(lamps[l].caption))
-                                .arg(inkMarks(caption))
+        // As wide as drawn alone (a pixel either way for where it falls),
+        // and clear of the next lamp.
+        const int shown = inkWidth(caption);
+        const int alone = captionWidthAlone(name, font);
+        QVERIFY2(std::abs(shown - alone) <= 1 && inkRight < caption.width() - 3,
+                 qPrintable(QStringLiteral("%1: %2 px of ink, %3 alone, to %4 of %5 px")
+                                .arg(name)
+                                .arg(shown)
+                                .arg(alone)
                                 .arg(inkRight)
                                 .arg(caption.width())));
     }

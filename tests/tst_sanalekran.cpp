@@ -135,8 +135,8 @@ void TestSanalekran::layouts()
     }
     // Nothing may change: a lamp sent afterwards is the first change printed.
     sendRaw(folder.path(), "\x1bs1");
-    QVERIFY2(display.waitFor({"|        | PRICE"}), qPrintable(display.printed().join(u'\n')));
-    QCOMPARE(display.printed(), QStringList{"|        | PRICE"});
+    QVERIFY2(display.waitFor({"|        | FİYAT"}), qPrintable(display.printed().join(u'\n')));
+    QCOMPARE(display.printed(), QStringList{"|        | FİYAT"});
 }
 
 void TestSanalekran::linkRemovedOnSigterm()
