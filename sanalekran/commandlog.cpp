@@ -97,8 +97,13 @@ QString stepInWords(const DisplayStep &step, codepage::Table table)
                      .arg(step.a % kDisplayColumns + 1)
                      .arg(step.a / kDisplayColumns + 1);
         break;
-    case Op::DimOf4: words += QStringLiteral(" %1/4").arg(step.a); break;
-    case Op::DimOf255: words += QStringLiteral(" %1/255").arg(step.a); break;
+    // In the words of the sets' tests ("PARLAKLIK %20"); a step off the scale
+    // with the scale, to say why it is ignored.
+    case Op::DimOf4:
+    case Op::DimOf255:
+        words += takesEffect(step) ? QStringLiteral(" %") + QString::number(brightnessPercent(step))
+                                   : QStringLiteral(" %1/4").arg(step.a);
+        break;
     case Op::Cursor:
         words += step.a != 0 ? QStringLiteral(" açık") : QStringLiteral(" kapalı");
         break;

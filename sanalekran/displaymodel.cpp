@@ -243,8 +243,8 @@ void Vfd2x20Model::apply(const DisplayStep &step)
     case Op::Back: back(); break;
     case Op::Tab: forward(); break;
     case Op::Home: row_ = column_ = 0; break;
-    case Op::DimOf4: brightness_ = step.a * 25; break;
-    case Op::DimOf255: brightness_ = step.a * 100 / 255; break;
+    case Op::DimOf4:
+    case Op::DimOf255: brightness_ = brightnessPercent(step); break;
     case Op::Cursor: cursorShown_ = step.a != 0; break;
     case Op::CursorOn: cursorShown_ = true; break;
     case Op::CursorOff: cursorShown_ = false; break;

@@ -89,6 +89,24 @@ bool takesEffect(const DisplayStep &step)
     }
 }
 
+int brightnessPercent(const DisplayStep &step)
+{
+    // Four steps; UTC's byte reads as the percent in hex (20h, 40h, 60h), FFh
+    // is full, and a value between takes the next step up.
+    static constexpr int kSteps[] = {20, 40, 60, 100};
+    static constexpr int kUtcSteps[] = {0x20, 0x40, 0x60, 0xFF};
+    switch (step.op) {
+    case Op::DimOf4: return takesEffect(step) ? kSteps[step.a - 1] : -1;
+    case Op::DimOf255: {
+        int i = 0;
+        while (step.a > kUtcSteps[i])
+            ++i;
+        return kSteps[i];
+    }
+    default: return -1;
+    }
+}
+
 std::span<const EmulationInfo> emulations()
 {
     return kEmulations;

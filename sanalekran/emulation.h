@@ -64,6 +64,10 @@ inline constexpr int kDisplayLines = 2;
 // brightness step out of range or a table it does not have is ignored.
 bool takesEffect(const DisplayStep &step);
 
+// The brightness in percent a brightness step sets, in the levels the sets'
+// tests name (PARLAKLIK %20 is the lowest step), or -1 for another step.
+int brightnessPercent(const DisplayStep &step);
+
 // One command of a set: its bytes, what it does, and its name in words for
 // the log (the step's values follow the name where it has any).
 struct SetCommand {

@@ -4,6 +4,7 @@
 #include "settings/codepage.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -30,6 +31,8 @@ private slots:
     void tables();
     void commandNames_data();
     void commandNames();
+    void brightnessAsTheTestsSayIt_data();
+    void brightnessAsTheTestsSayIt();
 };
 
 void TestDisplayModel::led8_data()
@@ -391,7 +394,7 @@ void TestDisplayModel::commandNames_data()
                       "C\x01\x1f"
                       "C\x00\x0c",
                       10)
-        << QStringList{"US X 01 parlaklık 1/4", "US C 01 imleç açık", "US C 00 imleç kapalı",
+        << QStringList{"US X 01 parlaklık %20", "US C 01 imleç açık", "US C 00 imleç kapalı",
                        "CLR ekranı sil"}
         << 2;
     QTest::newRow("epson values off the display are named as ignored")
@@ -417,8 +420,13 @@ void TestDisplayModel::commandNames_data()
     QTest::newRow("utc position counted from 0, named from 1")
         << "utc" << QByteArray("\x10\x14\x10\x28\x04\x20\x13\x14")
         << QStringList{"DLE 14 imleç 1,2", "DLE 28 imleç 1,3 (geçersiz, yok sayıldı)",
-                       "EOT 20 parlaklık 32/255", "DC3 imleç açık", "DC4 imleç kapalı"}
+                       "EOT 20 parlaklık %20", "DC3 imleç açık", "DC4 imleç kapalı"}
         << 1;
+    QTest::newRow("utc brightness between steps takes the next step up")
+        << "utc" << QByteArray("\x04\x00\x04\x21\x04\x60\x04\x61", 8)
+        << QStringList{"EOT 00 parlaklık %20", "EOT 21 parlaklık %40", "EOT 60 parlaklık %60",
+                       "EOT 61 parlaklık %100"}
+        << 3;
     QTest::newRow("aedex both lines")
         << "aedex" << QByteArray("!#9ab\r") << QStringList{"! # 9 \"ab\" CR iki satır"} << 2;
     QTest::newRow("a long text is named by its start")
@@ -456,6 +464,42 @@ void TestDisplayModel::commandNames()
         const QStringList first = parts.take(QByteArrayView(bytes).first(split));
         QCOMPARE(first + parts.take(QByteArrayView(bytes).sliced(split)), names);
     }
+}
+
+// Each set's brightness test is logged in its button's words, and the
+// display takes the percent they say.
+void TestDisplayModel::brightnessAsTheTestsSayIt_data()
+{
+    QTest::addColumn<QString>("emulation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("caption");
+    for (const display::CommandSet &set : display::commandSets()) {
+        for (const display::SetTest &test : set.tests) {
+            if (QByteArray(test.name).startsWith("parlaklik"))
+                QTest::addRow("%s:%s", set.name, test.name)
+                    << QString::fromLatin1(set.name)
+                    << codepage::encode(display::setTestWrite(test, {}))
+                    << QString::fromUtf8(test.caption);
+        }
+    }
+}
+
+void TestDisplayModel::brightnessAsTheTestsSayIt()
+{
+    QFETCH(QString, emulation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, caption);
+    const std::optional<Emulation> e = emulationByName(emulation);
+    QVERIFY(e);
+    const QStringList names = CommandLog(*e).take(bytes);
+    QCOMPARE(names.size(), 1);
+    const QString words = QLocale(QLocale::Turkish).toLower(caption);
+    QVERIFY2(names.first().endsWith(u' ' + words),
+             qPrintable(names.first() + QStringLiteral(" / ") + words));
+    Vfd2x20Model vfd;
+    vfd.setEmulation(*e);
+    vfd.feed(bytes);
+    QCOMPARE(u'%' + QString::number(vfd.brightness()), caption.section(u' ', -1));
 }
 
 QTEST_APPLESS_MAIN(TestDisplayModel)
