@@ -80,14 +80,16 @@ QString stepInWords(const DisplayStep &step, codepage::Table table)
     const int values[] = {step.a, step.b};
     int value = 0;
     for (const QByteArray &part : QByteArray(step.command->pattern).split(' ')) {
-        if (part == "T")
+        if (part == "T") {
             parts << u'"' + shown(step.text, table) +
-                         (step.cut ? QStringLiteral("…\"") : QStringLiteral("\""))
-                  << token('\r');
-        else if (part == "n" && value < 2)
+                         (step.cut ? QStringLiteral("…\"") : QStringLiteral("\""));
+            if (!step.unfinished)
+                parts << token('\r');
+        } else if (part == "n" && value < 2) {
             parts << hex(values[value++]);
-        else
+        } else {
             parts << token(static_cast<unsigned char>(part.toUInt(nullptr, 16)));
+        }
     }
     QString words = QString::fromUtf8(step.command->words);
     switch (step.op) {
@@ -116,12 +118,16 @@ QString stepInWords(const DisplayStep &step, codepage::Table table)
     case Op::Device: words += devicesInWords(step.a); break;
     default: break;
     }
-    if (!takesEffect(step))
+    if (step.unfinished)
+        words += QStringLiteral(" (CR gelmeden kesildi, yok sayıldı)");
+    else if (!takesEffect(step))
         words += QStringLiteral(" (geçersiz, yok sayıldı)");
     return parts.join(u' ') + u' ' + words;
 }
 
-CommandLog::CommandLog(Emulation emulation) : emulation_(emulation), reader_(emulation) {}
+CommandLog::CommandLog(CommandReader reader) : reader_(std::move(reader)) {}
+
+CommandLog::CommandLog(Emulation emulation) : reader_(emulation) {}
 
 void CommandLog::setTable(codepage::Table table)
 {
@@ -147,8 +153,6 @@ QStringList CommandLog::take(QByteArrayView bytes)
 {
     using Op = DisplayStep::Op;
     QStringList names;
-    if (emulation_ == Emulation::Mixed)
-        return names;
     Op runOp = Op::Put;
     QByteArray run;
     bool cut = false;

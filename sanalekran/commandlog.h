@@ -27,10 +27,11 @@ QString logLine(const QTime &time, const QByteArray &bytes,
 // Names a set's commands as the bytes arrive, so that a technician can read
 // what a till's own software sends. A run of characters to show is one entry,
 // as is a run of bytes the set does not know; a command split over several
-// reads is named with the read that ends it. The mixed set names nothing.
+// reads is named with the read that ends it.
 class CommandLog {
 public:
     explicit CommandLog(Emulation emulation);
+    explicit CommandLog(CommandReader reader);
     QStringList take(QByteArrayView bytes);
     // The display's switch table; the log follows ESC t from there.
     void setTable(codepage::Table table);
@@ -38,7 +39,6 @@ public:
 private:
     void follow(const DisplayStep &step);
 
-    Emulation emulation_;
     codepage::Table switchTable_ = codepage::Table::Windows1254;
     codepage::Table table_ = codepage::Table::Windows1254;
     bool printerOnly_ = false; // Epson's ESC = has sent data past the display

@@ -155,6 +155,7 @@ void DisplayWindow::chooseModel(int index)
     views_->setCurrentIndex(index);
     emulationSwitch_->setEnabled(index == 1);
     tableSwitch_->setEnabled(index == 1);
+    commands_ = freshLog();
     views_->currentWidget()->update();
 }
 
@@ -166,7 +167,7 @@ void DisplayWindow::chooseEmulation(int index)
 void DisplayWindow::useEmulation(Emulation chosen)
 {
     vfd_.setEmulation(chosen);
-    commands_ = CommandLog(chosen);
+    commands_ = freshLog();
     const codepage::Table table = tableChosen_
                                       ? codepage::Table(tableSwitch_->currentData().toInt())
                                       : Vfd2x20Model::factoryTable(chosen);
@@ -230,13 +231,21 @@ void DisplayWindow::receive(const QByteArray &bytes)
     }
 }
 
-// Under a command set the 2×20 display's commands are named in words; a
-// read full of one-byte commands names its first ones, not thousands.
+// The commands are read as the model shown reads them, from its start.
+CommandLog DisplayWindow::freshLog() const
+{
+    if (views_->currentIndex() == 0)
+        return CommandLog(CommandReader::led8());
+    CommandLog log(vfd_.emulation());
+    log.setTable(vfd_.switchTable());
+    return log;
+}
+
+// The shown model's commands are named in words; a read full of one-byte
+// commands names its first ones, not thousands.
 void DisplayWindow::nameCommands(const QByteArray &bytes)
 {
     const QStringList named = commands_.take(bytes);
-    if (views_->currentIndex() != 1)
-        return;
     for (const QString &name : named.first(std::min<qsizetype>(named.size(), kNamesPerRead)))
         addName(name);
     if (named.size() > kNamesPerRead)

@@ -23,8 +23,8 @@ public:
     DisplayWindow(const QString &model, Emulation emulation, std::optional<codepage::Table> table,
                   const QString &device, const QString &link, QWidget *parent = nullptr);
 
-    // Shows the bytes and logs them; under a command set of the 2×20 display,
-    // further log lines name the commands they ended.
+    // Shows the bytes and logs them; further log lines name the commands
+    // they ended, as the model shown reads them.
     void receive(const QByteArray &bytes);
     // Blanks the display and empties the log.
     void clear();
@@ -49,6 +49,7 @@ private:
     void useEmulation(Emulation chosen);
     void addName(const QString &name);
     void nameCommands(const QByteArray &bytes);
+    CommandLog freshLog() const;
 
     ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;

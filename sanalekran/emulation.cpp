@@ -48,6 +48,28 @@ constexpr SetCommand kAedex[] = {
     {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır besle"}, {"08", Op::Back, "geri"},
 };
 
+// What the 2×20 display understood before it had sets.
+constexpr SetCommand kMixed[] = {
+    {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+    {"1B 51 41 T", Op::Upper, "üst satır"}, {"1B 51 42 T", Op::Lower, "alt satır"},
+    {"1F 24 n n", Op::MoveXY, "imleç"},
+    {"0D", Op::Cr, "satır başı"}, {"0A", Op::Lf, "satır besle"}, {"08", Op::Back, "geri"},
+    {"09", Op::Tab, "ileri"}, {"0B", Op::Home, "imleç başa"},
+};
+// The LED model acts on these by its own reading; they name its commands in
+// the log, the lamps in the words of the LED set's buttons. A lamp is chosen
+// by its digit or by the byte of that value.
+constexpr SetCommand kLed8[] = {
+    {"1B 51 41 T", Op::Ignore, "fiyat"},
+    {"1B 73 30", Op::Ignore, "lambalar kapalı"}, {"1B 73 31", Op::Ignore, "fiyat lambası"},
+    {"1B 73 32", Op::Ignore, "toplam lambası"}, {"1B 73 33", Op::Ignore, "alınan lambası"},
+    {"1B 73 34", Op::Ignore, "para üstü lambası"},
+    {"1B 73 00", Op::Ignore, "lambalar kapalı"}, {"1B 73 01", Op::Ignore, "fiyat lambası"},
+    {"1B 73 02", Op::Ignore, "toplam lambası"}, {"1B 73 03", Op::Ignore, "alınan lambası"},
+    {"1B 73 04", Op::Ignore, "para üstü lambası"},
+    {"1B 40", Op::Clear, "sıfırla"}, {"0C", Op::Clear, "ekranı sil"},
+};
+
 constexpr std::array<EmulationInfo, 5> kEmulations = {{
     {Emulation::Mixed, "karma", "Karma"},
     {Emulation::Epson, "epson", "Epson ESC/POS"},
@@ -64,7 +86,7 @@ std::span<const SetCommand> commandsOf(Emulation emulation)
     case Emulation::Cd5220: return kCd5220;
     case Emulation::Utc: return kUtc;
     case Emulation::Aedex: return kAedex;
-    case Emulation::Mixed: break;
+    case Emulation::Mixed: return kMixed;
     }
     return {};
 }
@@ -122,8 +144,19 @@ std::optional<Emulation> emulationByName(QStringView name)
 }
 
 CommandReader::CommandReader(Emulation emulation)
+    : CommandReader(commandsOf(emulation), emulation == Emulation::Mixed, true)
 {
-    for (const SetCommand &command : commandsOf(emulation)) {
+}
+
+CommandReader CommandReader::led8()
+{
+    return CommandReader(kLed8, true, false);
+}
+
+CommandReader::CommandReader(std::span<const SetCommand> commands, bool escapeFirst, bool showsText)
+    : escapeFirst_(escapeFirst), showsText_(showsText)
+{
+    for (const SetCommand &command : commands) {
         Pattern pattern{{}, &command};
         for (const QByteArray &token : QByteArray(command.pattern).split(' ')) {
             if (token == "T")
@@ -155,26 +188,49 @@ CommandReader::Match CommandReader::match(const Pattern &pattern, std::vector<in
     return at == pending_.size() ? Match::Whole : Match::None;
 }
 
+// A text under way ends at its CR, or given up at an ESC where that begins a
+// command; true when c is used up.
+bool CommandReader::endTextOn(char c, std::vector<DisplayStep> &steps)
+{
+    const bool givenUp = escapeFirst_ && c == 0x1B;
+    if (c == '\r' || givenUp) {
+        DisplayStep step;
+        step.op = text_->command->op;
+        step.command = text_->command;
+        step.text = textBytes_;
+        step.cut = textCut_;
+        step.unfinished = givenUp;
+        steps.push_back(step);
+        text_ = nullptr;
+        textBytes_.clear();
+        textCut_ = false;
+        return !givenUp;
+    }
+    if (textBytes_.size() < kTextKeep)
+        textBytes_.append(c);
+    else
+        textCut_ = true;
+    return true;
+}
+
+// Bytes no command goes on with, read as their displays do: all of them
+// dropped, but a last ESC kept to begin the next command.
+void CommandReader::dropPending(std::vector<DisplayStep> &steps)
+{
+    const bool escape = pending_.back() == 0x1B;
+    for (const char c : escape ? pending_.chopped(1) : pending_) {
+        DisplayStep step;
+        step.op = Op::Drop;
+        step.a = static_cast<unsigned char>(c);
+        steps.push_back(step);
+    }
+    pending_ = escape ? QByteArray(1, 0x1B) : QByteArray();
+}
+
 void CommandReader::take(char c, std::vector<DisplayStep> &steps)
 {
-    if (text_ != nullptr) {
-        if (c == '\r') {
-            DisplayStep step;
-            step.op = text_->command->op;
-            step.command = text_->command;
-            step.text = textBytes_;
-            step.cut = textCut_;
-            steps.push_back(step);
-            text_ = nullptr;
-            textBytes_.clear();
-            textCut_ = false;
-        } else if (textBytes_.size() < kTextKeep) {
-            textBytes_.append(c);
-        } else {
-            textCut_ = true;
-        }
+    if (text_ != nullptr && endTextOn(c, steps))
         return;
-    }
     pending_.append(c);
     std::vector<int> params;
     while (!pending_.isEmpty()) {
@@ -201,13 +257,17 @@ void CommandReader::take(char c, std::vector<DisplayStep> &steps)
         }
         if (waiting)
             return;
+        if (escapeFirst_ && pending_.size() > 1) {
+            dropPending(steps);
+            continue;
+        }
         // No command starts so: the first byte is a character or nothing,
         // and the rest is read again.
         const char first = pending_.front();
         pending_.remove(0, 1);
         DisplayStep step;
         step.a = static_cast<unsigned char>(first);
-        step.op = printable(first) ? Op::Put : Op::Drop;
+        step.op = printable(first) && showsText_ ? Op::Put : Op::Drop;
         steps.push_back(step);
     }
 }

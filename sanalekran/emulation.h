@@ -49,10 +49,11 @@ struct DisplayStep {
         Drop // a byte that starts no command and is not shown
     };
     Op op = Ignore;
-    int a = 0;        // Put, Drop: the byte; MoveXY: column from 1; MovePos: position from 0
-    int b = 0;        // MoveXY: line from 1
-    QByteArray text;  // Upper, Lower, Both
-    bool cut = false; // the text went on past what is kept
+    int a = 0;               // Put, Drop: the byte; MoveXY: column from 1; MovePos: position from 0
+    int b = 0;               // MoveXY: line from 1
+    QByteArray text;         // Upper, Lower, Both
+    bool cut = false;        // the text went on past what is kept
+    bool unfinished = false; // a new command began before the text's CR
     const SetCommand *command = nullptr; // the set's command it came from, if any
 };
 
@@ -78,13 +79,22 @@ struct SetCommand {
 
 // Reads a byte stream as one set's commands. A byte that starts no command
 // of the set is shown when printable and dropped otherwise; a command's text
-// is kept to 40 bytes, so nothing grows without bound.
+// is kept to 40 bytes, so nothing grows without bound. The mixed set and the
+// LED model read as their displays do: ESC always begins a new command (a
+// text before its CR is given up), and bytes no command goes on with are
+// dropped together; the LED model shows no characters of its own.
 class CommandReader {
 public:
     explicit CommandReader(Emulation emulation);
+    // The 8-digit LED model's commands: price, lamps, clear.
+    static CommandReader led8();
     void take(char c, std::vector<DisplayStep> &steps);
 
 private:
+    CommandReader(std::span<const SetCommand> commands, bool escapeFirst, bool showsText);
+    void dropPending(std::vector<DisplayStep> &steps);
+    bool endTextOn(char c, std::vector<DisplayStep> &steps);
+
     // A command's pattern read once: a byte value, or one of these.
     static constexpr int kAny = -1;
     static constexpr int kText = -2;
@@ -100,4 +110,6 @@ private:
     const Pattern *text_ = nullptr; // the command whose text is being read
     QByteArray textBytes_;
     bool textCut_ = false;
+    bool escapeFirst_ = false;
+    bool showsText_ = true;
 };

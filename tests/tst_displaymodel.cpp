@@ -10,7 +10,15 @@
 
 namespace {
 const QString kBlankLine = QStringLiteral("|                    |");
+
+// The log of the LED model ("led8") or of the 2×20 model under a set.
+CommandLog logFor(const QString &name)
+{
+    if (name == u"led8")
+        return CommandLog(CommandReader::led8());
+    return CommandLog(*emulationByName(name));
 }
+} // namespace
 
 class TestDisplayModel : public QObject {
     Q_OBJECT
@@ -31,8 +39,8 @@ private slots:
     void tables();
     void commandNames_data();
     void commandNames();
-    void brightnessAsTheTestsSayIt_data();
-    void brightnessAsTheTestsSayIt();
+    void testsLoggedInTheirWords_data();
+    void testsLoggedInTheirWords();
 };
 
 void TestDisplayModel::led8_data()
@@ -446,8 +454,44 @@ void TestDisplayModel::commandNames_data()
                        "ESC @ sıfırla",
                        "\"Ş\" yazı"}
         << 13;
-    QTest::newRow("the mixed set names nothing")
-        << "karma" << QByteArray("\x1b@AB") << QStringList{} << 2;
+    QTest::newRow("mixed lines, cursor, text and controls")
+        << "karma"
+        << QByteArray("\x1b@\x1bQAULKER\r\x1bQBTOPLAM\r\x1f$\x01\x02"
+                      "AB\r\n\x08\x09\x0b\x0c")
+        << QStringList{"ESC @ sıfırla",
+                       "ESC Q A \"ULKER\" CR üst satır",
+                       "ESC Q B \"TOPLAM\" CR alt satır",
+                       "US $ 01 02 imleç 1,2",
+                       "\"AB\" yazı",
+                       "CR satır başı",
+                       "LF satır besle",
+                       "BS geri",
+                       "HT ileri",
+                       "HOM imleç başa",
+                       "CLR ekranı sil"}
+        << 8;
+    QTest::newRow("mixed: an ESC gives a text up; what no command goes on with is dropped")
+        << "karma"
+        << QByteArray("\x1bQAab\x1bQBc\r\x1bx\x1f"
+                      "A Z")
+        << QStringList{"ESC Q A \"ab\" üst satır (CR gelmeden kesildi, yok sayıldı)",
+                       "ESC Q B \"c\" CR alt satır", "ESC x US A tanınmadı", "\" Z\" yazı"}
+        << 4;
+    QTest::newRow("led price, lamps and clear")
+        << "led8" << QByteArray("\x1bQA123.95\r\x1bs1\x1bs\x04\x1bs0\x0c\x1b@")
+        << QStringList{"ESC Q A \"123.95\" CR fiyat",
+                       "ESC s 1 fiyat lambası",
+                       "ESC s EOT para üstü lambası",
+                       "ESC s 0 lambalar kapalı",
+                       "CLR ekranı sil",
+                       "ESC @ sıfırla"}
+        << 12;
+    QTest::newRow("led: characters and other lamps are not shown")
+        << "led8" << QByteArray("12\x1bs9\x1bQA5\x1bs2")
+        << QStringList{"1 2 ESC s 9 tanınmadı",
+                       "ESC Q A \"5\" fiyat (CR gelmeden kesildi, yok sayıldı)",
+                       "ESC s 2 toplam lambası"}
+        << 6;
 }
 
 void TestDisplayModel::commandNames()
@@ -456,48 +500,53 @@ void TestDisplayModel::commandNames()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, names);
     QFETCH(int, split);
-    CommandLog whole(*emulationByName(emulation));
+    CommandLog whole = logFor(emulation);
     QCOMPARE(whole.take(bytes), names);
     // Split inside a command, it is named once, with the read that ends it.
     if (split > 0) {
-        CommandLog parts(*emulationByName(emulation));
+        CommandLog parts = logFor(emulation);
         const QStringList first = parts.take(QByteArrayView(bytes).first(split));
         QCOMPARE(first + parts.take(QByteArrayView(bytes).sliced(split)), names);
     }
 }
 
-// Each set's brightness test is logged in its button's words, and the
-// display takes the percent they say.
-void TestDisplayModel::brightnessAsTheTestsSayIt_data()
+// Each set's brightness and lamp tests are logged in their buttons' words,
+// and the display takes the percent they say.
+void TestDisplayModel::testsLoggedInTheirWords_data()
 {
     QTest::addColumn<QString>("emulation");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("caption");
+    int rows = 0;
     for (const display::CommandSet &set : display::commandSets()) {
         for (const display::SetTest &test : set.tests) {
-            if (QByteArray(test.name).startsWith("parlaklik"))
-                QTest::addRow("%s:%s", set.name, test.name)
-                    << QString::fromLatin1(set.name)
-                    << codepage::encode(display::setTestWrite(test, {}))
-                    << QString::fromUtf8(test.caption);
+            const QByteArray name(test.name);
+            if (!name.startsWith("parlaklik") && !name.startsWith("lamba"))
+                continue;
+            QTest::addRow("%s:%s", set.name, test.name)
+                << QString::fromLatin1(set.name)
+                << codepage::encode(display::setTestWrite(test, {}))
+                << QString::fromUtf8(test.caption);
+            ++rows;
         }
     }
+    QCOMPARE(rows, 3 * 2 + 5); // two in each of three sets, five lamps
 }
 
-void TestDisplayModel::brightnessAsTheTestsSayIt()
+void TestDisplayModel::testsLoggedInTheirWords()
 {
     QFETCH(QString, emulation);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, caption);
-    const std::optional<Emulation> e = emulationByName(emulation);
-    QVERIFY(e);
-    const QStringList names = CommandLog(*e).take(bytes);
+    const QStringList names = logFor(emulation).take(bytes);
     QCOMPARE(names.size(), 1);
     const QString words = QLocale(QLocale::Turkish).toLower(caption);
     QVERIFY2(names.first().endsWith(u' ' + words),
              qPrintable(names.first() + QStringLiteral(" / ") + words));
+    if (emulation == u"led8")
+        return;
     Vfd2x20Model vfd;
-    vfd.setEmulation(*e);
+    vfd.setEmulation(*emulationByName(emulation));
     vfd.feed(bytes);
     QCOMPARE(u'%' + QString::number(vfd.brightness()), caption.section(u' ', -1));
 }

@@ -1,5 +1,6 @@
 // The virtual display's window over a long session.
 #include "display/commandsets.h"
+#include "display/layouts.h"
 #include "displaymodel.h"
 #include "displaywindow.h"
 #include "ledview.h"
@@ -76,6 +77,8 @@ private slots:
     void brightnessAndCursorShow();
     void commandsNamedInTheLog();
     void tableSwitch();
+    void everyModelNamesItsCommands_data();
+    void everyModelNamesItsCommands();
     void captionsWholeWhenNarrow_data();
     void captionsWholeWhenNarrow();
 };
@@ -104,16 +107,17 @@ void TestDisplayWindow::memoryStaysFlat()
     feed(10000);
     const std::size_t after = heapInUse();
     QCOMPARE(log->count(), 2000);
-    QVERIFY(log->item(1999)->text().endsWith(u"1B 51 41 31 32 33 2E 39 35 0D  <ESC>QA123.95<CR>"));
-    // A long burst goes on over lines of whole bytes.
+    QVERIFY(log->item(1998)->text().endsWith(u"1B 51 41 31 32 33 2E 39 35 0D  <ESC>QA123.95<CR>"));
+    // A long burst goes on over lines of whole bytes, its name below.
     window.receive(QByteArray(40, '\x0D'));
     QCOMPARE(log->count(), 2000);
     QStringList hex(32, QStringLiteral("0D"));
-    QVERIFY(log->item(1998)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
+    QVERIFY(log->item(1997)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
                                              QStringLiteral("<CR>").repeated(32)));
     hex.resize(8);
-    QVERIFY(log->item(1999)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
+    QVERIFY(log->item(1998)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
                                              QStringLiteral("<CR>").repeated(8)));
+    QVERIFY(log->item(1999)->text().endsWith(u"tanınmadı"));
     // 10 000 messages at 0.4 KB each would be 4 MB.
     QVERIFY2(after < before + 2 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
@@ -151,7 +155,7 @@ void TestDisplayWindow::clearAndModelSwitch()
     window.receive(test4);
     QCOMPARE(window.shown(), QStringList{"|   123.95|"});
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
-    QCOMPARE(log->count(), 1);
+    QCOMPARE(log->count(), 2); // the bytes, and the command they make
 
     // The button, then the key.
     window.findChild<QPushButton *>(QStringLiteral("temizle"))->click();
@@ -208,7 +212,6 @@ void TestDisplayWindow::wholeBurstsAtTheDefaultSize()
     burst = burst.left(32);
     QCOMPARE(burst.size(), 32);
     window.receive(burst);
-    QCOMPARE(log->count(), 1);
     QListWidgetItem *item = log->item(0);
     QTRY_VERIFY(log->visualItemRect(item).height() > 0);
     const QRect shown = log->visualItemRect(item);
@@ -295,7 +298,7 @@ void TestDisplayWindow::brightnessAndCursorShow()
 }
 
 // Under a command set, the log names each command the 2×20 display read,
-// under the burst that ended it; the LED model and the mixed set name none.
+// under the burst that ended it.
 void TestDisplayWindow::commandsNamedInTheLog()
 {
     DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Cd5220, std::nullopt,
@@ -326,17 +329,27 @@ void TestDisplayWindow::commandsNamedInTheLog()
                                                                 "CR üst satır"),
                                         indent + QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" "
                                                                 "CR alt satır")}));
-    // The LED model and the mixed set: the bytes only.
+    // The LED model reads the same bytes its own way, from its start.
     model->setCurrentIndex(model->findData(QStringLiteral("led8")));
     window.receive(bytes);
-    QCOMPARE(log->count(), 6);
+    shown = rows();
+    QCOMPARE(shown.size(), 8);
+    QCOMPARE(shown.at(6), indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" CR fiyat"));
+    QVERIFY(shown.at(7).startsWith(indent + QStringLiteral("ESC Q B T O P L A M")));
+    QVERIFY(shown.at(7).endsWith(QStringLiteral("tanınmadı")));
     model->setCurrentIndex(model->findData(QStringLiteral("vfd2x20")));
-    // The mixed set's own table is said as the set changes.
+    // The mixed set's own table is said as the set changes; it names the
+    // same bytes as its displays read them.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Mixed)));
     QCOMPARE(log->item(log->count() - 1)->text(),
              indent + QStringLiteral("karakter tablosu WINDOWS-1254 (anahtar)"));
     window.receive(bytes);
-    QCOMPARE(log->count(), 9);
+    QCOMPARE(log->count(), 13);
+    QCOMPARE(rows().mid(11),
+             (QStringList{indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" "
+                                                  "CR üst satır"),
+                          indent + QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" "
+                                                  "CR alt satır")}));
     // Another set is read from its own start.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
     window.receive(QByteArray("\x1f\x43\x01", 3));
@@ -348,6 +361,82 @@ void TestDisplayWindow::commandsNamedInTheLog()
     QCOMPARE(log->count(), 4096 / 32 + 65);
     QCOMPARE(log->item(4096 / 32)->text(), indent + QStringLiteral("\"A\" yazı"));
     QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("… ve 4032 komut daha"));
+}
+
+// The writes of one of the eleven tests, or of a set's test.
+QList<QByteArray> writesOf(const QString &test)
+{
+    QList<QByteArray> writes;
+    if (const int index = display::testByName(test); index >= 0) {
+        for (const QString &write : display::layoutWrites(index, {}))
+            writes << codepage::encode(write);
+    } else if (const auto ref = display::setTestByName(test)) {
+        writes << codepage::encode(display::setTestWrite(*ref->test, {}));
+    }
+    return writes;
+}
+
+// Each model and mode names the commands it reads: the LED model its price,
+// lamps and clear, the 2×20 model in its mixed mode and under each set.
+void TestDisplayWindow::everyModelNamesItsCommands_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("emulation");
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<QStringList>("names");
+    const int mixed = int(Emulation::Mixed);
+    QTest::newRow("led8, test 4") << "led8" << mixed << "4"
+                                  << QStringList{"ESC Q A \"123.95\" CR fiyat"};
+    QTest::newRow("led8, a lamp") << "led8" << mixed << "led8:lamba-4"
+                                  << QStringList{"ESC s 4 para üstü lambası"};
+    QTest::newRow("led8, clear") << "led8" << mixed << "led8:temizle"
+                                 << QStringList{"CLR ekranı sil"};
+    QTest::newRow("vfd2x20 mixed, double line")
+        << "vfd2x20" << mixed << "cift"
+        << QStringList{"\"ULKER KEK 3,65 TL.  \" yazı", "\"TOPLAM : 12,95 TL.  \" yazı"};
+    QTest::newRow("vfd2x20 mixed, test 4")
+        << "vfd2x20" << mixed << "4" << QStringList{"ESC Q A \"123.95\" CR üst satır"};
+    QTest::newRow("vfd2x20 mixed, Epson's two lines")
+        << "vfd2x20" << mixed << "epson:iki-satir"
+        << QStringList{"ESC @ sıfırla", "US $ 01 01 imleç 1,1", "\"ULKER KEK 3,65 TL.  \" yazı",
+                       "US $ 01 02 imleç 1,2", "\"TOPLAM : 12,95 TL.  \" yazı"};
+    QTest::newRow("vfd2x20 mixed, CD5220's two lines")
+        << "vfd2x20" << mixed << "cd5220:iki-satir"
+        << QStringList{"ESC Q A \"ULKER KEK 3,65 TL.  \" CR üst satır",
+                       "ESC Q B \"TOPLAM : 12,95 TL.  \" CR alt satır"};
+    QTest::newRow("vfd2x20 epson, two lines")
+        << "vfd2x20" << int(Emulation::Epson) << "epson:iki-satir"
+        << QStringList{"ESC @ sıfırla", "US $ 01 01 imleç 1,1", "\"ULKER KEK 3,65 TL.  \" yazı",
+                       "US $ 01 02 imleç 1,2", "\"TOPLAM : 12,95 TL.  \" yazı"};
+    QTest::newRow("vfd2x20 utc, brightness")
+        << "vfd2x20" << int(Emulation::Utc) << "utc:parlaklik-dusuk"
+        << QStringList{"EOT 20 parlaklık %20"};
+    QTest::newRow("vfd2x20 aedex, two lines")
+        << "vfd2x20" << int(Emulation::Aedex) << "aedex:iki-satir"
+        << QStringList{"! # 1 \"ULKER KEK 3,65 TL.  \" CR üst satır",
+                       "! # 2 \"TOPLAM : 12,95 TL.  \" CR alt satır"};
+}
+
+void TestDisplayWindow::everyModelNamesItsCommands()
+{
+    QFETCH(QString, model);
+    QFETCH(int, emulation);
+    QFETCH(QString, test);
+    QFETCH(QStringList, names);
+    DisplayWindow window(model, Emulation(emulation), std::nullopt, QStringLiteral("/dev/pts/99"),
+                         QStringLiteral("sanalekran.tty"));
+    auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    const QList<QByteArray> writes = writesOf(test);
+    QVERIFY(!writes.isEmpty());
+    for (const QByteArray &write : writes)
+        window.receive(write);
+    const QString indent(14, u' ');
+    QStringList named;
+    for (int i = 0; i < log->count(); ++i) {
+        if (log->item(i)->text().startsWith(indent))
+            named << log->item(i)->text().mid(indent.size());
+    }
+    QCOMPARE(named, names);
 }
 
 // How narrow the window may get: at its least, on a 1366-pixel screen at
