@@ -3,10 +3,24 @@
 #include "display/commandsets.h"
 #include "settings/codepage.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // A run of characters or unknown bytes is named with its first bytes only.
 constexpr qsizetype kRunKeep = 40;
+// A log line holds this many bytes, more only for a longer command or word,
+// and never more than the longest.
+constexpr qsizetype kLineBytes = 32;
+constexpr qsizetype kLongestLine = 4 * kLineBytes;
+
+// A byte that shows as part of a word: not a blank, not a control byte.
+bool isWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u != 0x7F;
+}
 
 QString hex(int byte)
 {
@@ -149,52 +163,126 @@ void CommandLog::follow(const DisplayStep &step)
     }
 }
 
-QStringList CommandLog::take(QByteArrayView bytes)
+// A run of characters or unknown bytes is one entry, however many reads it
+// comes in.
+void CommandLog::endRun()
+{
+    if (run_.isEmpty())
+        return;
+    const QString more = runCut_ ? QStringLiteral("…") : QString();
+    if (runOp_ == DisplayStep::Put) {
+        name(u'"' + shown(run_, table_) + more +
+                 (printerOnly_ ? QStringLiteral("\" yazıcıya") : QStringLiteral("\" yazı")),
+             runEnd_);
+    } else {
+        QStringList tokens;
+        for (const char c : run_)
+            tokens << token(static_cast<unsigned char>(c));
+        name(tokens.join(u' ') + more + QStringLiteral(" tanınmadı"), runEnd_);
+    }
+    run_.clear();
+    runCut_ = false;
+}
+
+// A name waits for the line its last byte goes out in.
+void CommandLog::name(const QString &words, qint64 end)
+{
+    named_.push_back({end, words});
+}
+
+void CommandLog::take(QByteArrayView bytes)
 {
     using Op = DisplayStep::Op;
-    QStringList names;
-    Op runOp = Op::Put;
-    QByteArray run;
-    bool cut = false;
-    const auto endRun = [&] {
-        if (run.isEmpty())
-            return;
-        const QString more = cut ? QStringLiteral("…") : QString();
-        if (runOp == Op::Put) {
-            names << u'"' + shown(run, table_) + more +
-                         (printerOnly_ ? QStringLiteral("\" yazıcıya") : QStringLiteral("\" yazı"));
-        } else {
-            QStringList tokens;
-            for (const char c : run)
-                tokens << token(static_cast<unsigned char>(c));
-            names << tokens.join(u' ') + more + QStringLiteral(" tanınmadı");
-        }
-        run.clear();
-        cut = false;
-    };
     for (const char c : bytes) {
+        const qint64 end = lined_ + held_.size() + 1; // just past c
         steps_.clear();
         reader_.take(c, steps_);
         for (const DisplayStep &step : steps_) {
             if (step.op == Op::Put || step.op == Op::Drop) {
-                if (step.op != runOp)
+                if (step.op != runOp_)
                     endRun();
-                runOp = step.op;
-                if (run.size() < kRunKeep)
-                    run.append(char(step.a));
+                runOp_ = step.op;
+                runEnd_ = end;
+                if (run_.size() < kRunKeep)
+                    run_.append(char(step.a));
                 else
-                    cut = true;
+                    runCut_ = true;
                 continue;
             }
             endRun();
             const bool passedBy = printerOnly_ && step.op != Op::Reset && step.op != Op::Device;
-            names << stepInWords(step, table_) +
-                         (passedBy ? QStringLiteral(" (yazıcıya)") : QString());
+            name(stepInWords(step, table_) + (passedBy ? QStringLiteral(" (yazıcıya)") : QString()),
+                 end);
             follow(step);
         }
+        hold(c, !steps_.empty() && (steps_.back().op == Op::Put || steps_.back().op == Op::Drop));
     }
+    if (reader_.idle() && !inWord_)
+        markCut();
+    packLines(false);
+}
+
+void CommandLog::flush()
+{
     endRun();
-    return names;
+    packLines(true);
+    for (const auto &[end, words] : std::exchange(named_, {}))
+        entries_.push_back({{}, words});
+}
+
+QList<CommandLog::Entry> CommandLog::takeEntries()
+{
+    return std::exchange(entries_, {});
+}
+
+// A line may end before c unless a command is under way or c goes on with a
+// word; after c, only once the next byte or the line's quiet tells.
+void CommandLog::hold(char c, bool asText)
+{
+    if (wasIdle_ && !(inWord_ && isWordByte(c)))
+        markCut();
+    held_.append(c);
+    wasIdle_ = reader_.idle();
+    inWord_ = asText && isWordByte(c);
+    if (held_.size() >= kLongestLine) // a long read is cut as it goes, not kept whole
+        packLines(false);
+}
+
+void CommandLog::markCut()
+{
+    if (!held_.isEmpty() && (cuts_.isEmpty() || cuts_.back() != held_.size()))
+        cuts_.push_back(held_.size());
+}
+
+// Whole commands and words, up to a line's width: the last cut that fits,
+// else the first beyond it; a command or word longer than any display's is
+// cut at the longest line. A line goes out once no later byte could change
+// it, so the lines do not depend on how the bytes were split over reads; at
+// quiet, what is held goes out as it is.
+void CommandLog::packLines(bool all)
+{
+    while (held_.size() > (all ? 0 : kLineBytes)) {
+        qsizetype end = held_.size() <= kLineBytes ? held_.size() : 0;
+        for (const qsizetype cut : cuts_) {
+            if (end == 0 || cut <= kLineBytes)
+                end = std::max(end, cut);
+        }
+        if (end == 0 || end > kLongestLine)
+            end = held_.size() >= kLongestLine ? kLongestLine : all ? held_.size() : 0;
+        if (end == 0)
+            return;
+        entries_.push_back({held_.first(end), {}});
+        held_.remove(0, end);
+        lined_ += end;
+        while (!named_.isEmpty() && named_.front().first <= lined_)
+            entries_.push_back({{}, named_.takeFirst().second});
+        QList<qsizetype> rest;
+        for (const qsizetype cut : cuts_) {
+            if (cut > end)
+                rest << cut - end;
+        }
+        cuts_ = rest;
+    }
 }
 
 QString logLine(const QTime &time, const QByteArray &bytes, codepage::Table table)

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kLogLines = 2000;
-constexpr int kBytesPerLine = 32; // a longer burst goes on over further lines
 // The width the window takes when the screen has room.
 constexpr int kPreferredWidth = 560;
 // A command's name goes under the hex of the burst it ended in.
@@ -155,7 +154,7 @@ void DisplayWindow::chooseModel(int index)
     views_->setCurrentIndex(index);
     emulationSwitch_->setEnabled(index == 1);
     tableSwitch_->setEnabled(index == 1);
-    commands_ = freshLog();
+    restartLog();
     views_->currentWidget()->update();
 }
 
@@ -167,7 +166,7 @@ void DisplayWindow::chooseEmulation(int index)
 void DisplayWindow::useEmulation(Emulation chosen)
 {
     vfd_.setEmulation(chosen);
-    commands_ = freshLog();
+    restartLog();
     const codepage::Table table = tableChosen_
                                       ? codepage::Table(tableSwitch_->currentData().toInt())
                                       : Vfd2x20Model::factoryTable(chosen);
@@ -178,6 +177,7 @@ void DisplayWindow::useEmulation(Emulation chosen)
 // Like a display's switch: it takes effect from a clean display.
 void DisplayWindow::chooseTable(codepage::Table table)
 {
+    flushLog(); // what came before the switch, read as it was
     vfd_.setTable(table);
     vfd_.clear();
     commands_.setTable(table);
@@ -212,12 +212,35 @@ void DisplayWindow::receive(const QByteArray &bytes)
     vfd_.feed(bytes);
     views_->currentWidget()->update();
     showTableInEffect();
+    commands_.take(bytes);
+    addToLog();
+}
+
+void DisplayWindow::flushLog()
+{
+    commands_.flush();
+    addToLog();
+}
+
+// The lines of bytes complete so far, each followed by the names of the
+// commands it ended; a read full of one-byte commands names its first ones,
+// not thousands.
+void DisplayWindow::addToLog()
+{
+    if (log_ == nullptr) // still being built
+        return;
     const QTime now = QTime::currentTime();
     const codepage::Table table =
         views_->currentIndex() == 1 ? vfd_.table() : codepage::Table::Windows1254;
-    for (qsizetype at = 0; at < bytes.size(); at += kBytesPerLine)
-        log_->addItem(logLine(now, bytes.mid(at, kBytesPerLine), table));
-    nameCommands(bytes);
+    qsizetype names = 0;
+    for (const CommandLog::Entry &entry : commands_.takeEntries()) {
+        if (entry.name.isEmpty())
+            log_->addItem(logLine(now, entry.bytes, table));
+        else if (++names <= kNamesPerRead)
+            addName(entry.name);
+    }
+    if (names > kNamesPerRead)
+        addName(QStringLiteral("… ve %1 komut daha").arg(names - kNamesPerRead));
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);
     // Scrolling lays out every wrapped row: once for all bursts that came
@@ -231,6 +254,14 @@ void DisplayWindow::receive(const QByteArray &bytes)
     }
 }
 
+// What was held back is logged as it is; the next bytes are read as the
+// model now shown reads them.
+void DisplayWindow::restartLog()
+{
+    flushLog();
+    commands_ = freshLog();
+}
+
 // The commands are read as the model shown reads them, from its start.
 CommandLog DisplayWindow::freshLog() const
 {
@@ -239,17 +270,6 @@ CommandLog DisplayWindow::freshLog() const
     CommandLog log(vfd_.emulation());
     log.setTable(vfd_.switchTable());
     return log;
-}
-
-// The shown model's commands are named in words; a read full of one-byte
-// commands names its first ones, not thousands.
-void DisplayWindow::nameCommands(const QByteArray &bytes)
-{
-    const QStringList named = commands_.take(bytes);
-    for (const QString &name : named.first(std::min<qsizetype>(named.size(), kNamesPerRead)))
-        addName(name);
-    if (named.size() > kNamesPerRead)
-        addName(QStringLiteral("… ve %1 komut daha").arg(named.size() - kNamesPerRead));
 }
 
 void DisplayWindow::addName(const QString &name)
@@ -262,6 +282,9 @@ void DisplayWindow::clear()
 {
     led_.clear();
     vfd_.clear();
+    // What was held back goes with the rest.
+    commands_.flush();
+    commands_.takeEntries();
     log_->clear();
     views_->currentWidget()->update();
 }

@@ -23,9 +23,12 @@ public:
     DisplayWindow(const QString &model, Emulation emulation, std::optional<codepage::Table> table,
                   const QString &device, const QString &link, QWidget *parent = nullptr);
 
-    // Shows the bytes and logs them; further log lines name the commands
-    // they ended, as the model shown reads them.
+    // Shows the bytes and logs them, in lines of whole commands and words;
+    // further log lines name the commands they ended, as the model shown
+    // reads them.
     void receive(const QByteArray &bytes);
+    // The line was read empty: what a read left unfinished is logged now.
+    void flushLog();
     // Blanks the display and empties the log.
     void clear();
     // What the chosen model shows, as the headless mode prints it.
@@ -48,8 +51,9 @@ private:
     void chooseEmulation(int index);
     void useEmulation(Emulation chosen);
     void addName(const QString &name);
-    void nameCommands(const QByteArray &bytes);
+    void addToLog();
     CommandLog freshLog() const;
+    void restartLog();
 
     ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;

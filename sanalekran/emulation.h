@@ -89,6 +89,8 @@ public:
     // The 8-digit LED model's commands: price, lamps, clear.
     static CommandReader led8();
     void take(char c, std::vector<DisplayStep> &steps);
+    // No command is under way: the next byte begins one.
+    bool idle() const { return pending_.isEmpty() && text_ == nullptr; }
 
 private:
     CommandReader(std::span<const SetCommand> commands, bool escapeFirst, bool showsText);

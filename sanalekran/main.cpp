@@ -202,6 +202,7 @@ std::unique_ptr<DisplayWindow> showWindow(VirtualLine &line, const Options &opti
     auto window = std::make_unique<DisplayWindow>(options.model, options.emulation, options.table,
                                                   line.device(), line.link());
     QObject::connect(&line, &VirtualLine::received, window.get(), &DisplayWindow::receive);
+    QObject::connect(&line, &VirtualLine::drained, window.get(), &DisplayWindow::flushLog);
     if (options.beside) {
         // At the right edge of the screen, clear of the main window, which
         // opens at the left; the run command starts it once this is said.

@@ -220,6 +220,7 @@ void VirtualLine::readAvailable()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return; // EAGAIN: all read
+        emit drained(); // EAGAIN: all read
+        return;
     }
 }

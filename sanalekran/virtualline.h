@@ -34,6 +34,8 @@ public:
 
 signals:
     void received(const QByteArray &bytes);
+    // All that arrived has been read and the line is empty for now.
+    void drained();
     // A sender ended without closing the line and left it in exclusive mode;
     // the mark was cleared so the next sender can open it.
     void released();

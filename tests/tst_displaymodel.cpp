@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTime>
 
 namespace {
 const QString kBlankLine = QStringLiteral("|                    |");
@@ -17,6 +18,47 @@ CommandLog logFor(const QString &name)
     if (name == u"led8")
         return CommandLog(CommandReader::led8());
     return CommandLog(*emulationByName(name));
+}
+
+// What the log makes of the bytes in two reads (the first `split` bytes,
+// then the rest) and the line going quiet.
+QList<CommandLog::Entry> logged(const QString &name, QByteArrayView bytes, qsizetype split)
+{
+    CommandLog log = logFor(name);
+    log.take(bytes.first(split));
+    log.take(bytes.sliced(split));
+    log.flush();
+    return log.takeEntries();
+}
+
+QStringList namesIn(const QList<CommandLog::Entry> &entries)
+{
+    QStringList names;
+    for (const CommandLog::Entry &entry : entries) {
+        if (!entry.name.isEmpty())
+            names << entry.name;
+    }
+    return names;
+}
+
+// The lines of bytes as the log's text column shows them.
+QStringList linesIn(const QList<CommandLog::Entry> &entries)
+{
+    QStringList lines;
+    for (const CommandLog::Entry &entry : entries) {
+        if (entry.name.isEmpty())
+            lines << logLine(QTime(0, 0), entry.bytes).section(QStringLiteral("  "), 2, -1);
+    }
+    return lines;
+}
+
+// Every entry in order, lines as the log shows them, names as they are.
+QStringList shownAll(const QList<CommandLog::Entry> &entries)
+{
+    QStringList shown;
+    for (const CommandLog::Entry &entry : entries)
+        shown << (entry.name.isEmpty() ? logLine(QTime(0, 0), entry.bytes) : entry.name);
+    return shown;
 }
 } // namespace
 
@@ -39,6 +81,8 @@ private slots:
     void tables();
     void commandNames_data();
     void commandNames();
+    void logLinesWhole_data();
+    void logLinesWhole();
     void testsLoggedInTheirWords_data();
     void testsLoggedInTheirWords();
 };
@@ -388,14 +432,12 @@ void TestDisplayModel::commandNames_data()
     QTest::addColumn<QString>("emulation");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<int>("split"); // a second read from here on names the same
     QTest::newRow("epson reset, cursor, text")
         << "epson"
         << QByteArray("\x1b@\x1f$\x01\x02"
                       "AB\r\n")
         << QStringList{"ESC @ sıfırla", "US $ 01 02 imleç 1,2", "\"AB\" yazı", "CR satır başı",
-                       "LF satır besle"}
-        << 4;
+                       "LF satır besle"};
     QTest::newRow("epson brightness and cursor")
         << "epson"
         << QByteArray("\x1fX\x01\x1f"
@@ -403,43 +445,38 @@ void TestDisplayModel::commandNames_data()
                       "C\x00\x0c",
                       10)
         << QStringList{"US X 01 parlaklık %20", "US C 01 imleç açık", "US C 00 imleç kapalı",
-                       "CLR ekranı sil"}
-        << 2;
+                       "CLR ekranı sil"};
     QTest::newRow("epson values off the display are named as ignored")
         << "epson" << QByteArray("\x1fX\x09\x1f$\x19\x03\x1f$\x00\x00", 11)
         << QStringList{"US X 09 parlaklık 9/4 (geçersiz, yok sayıldı)",
                        "US $ 19 03 imleç 25,3 (geçersiz, yok sayıldı)",
-                       "US $ 00 00 imleç 0,0 (geçersiz, yok sayıldı)"}
-        << 5;
+                       "US $ 00 00 imleç 0,0 (geçersiz, yok sayıldı)"};
     QTest::newRow("epson: unknown bytes, then a character")
         << "epson"
         << QByteArray("\x1b\x00\x7f"
                       "Z",
                       4)
-        << QStringList{"ESC 00 7F tanınmadı", "\"Z\" yazı"} << 3;
+        << QStringList{"ESC 00 7F tanınmadı", "\"Z\" yazı"};
     QTest::newRow("cd5220 lines in Turkish")
         << "cd5220" << QByteArray("\x1bQA\xc7\xdd\xde\r\x1bQB\r\x1bl\x14\x02")
         << QStringList{"ESC Q A \"ÇİŞ\" CR üst satır", "ESC Q B \"\" CR alt satır",
-                       "ESC l 14 02 imleç 20,2"}
-        << 5;
+                       "ESC l 14 02 imleç 20,2"};
     QTest::newRow("cd5220 a text past 40 bytes is named by its start")
         << "cd5220" << QByteArray("\x1bQA") + QByteArray(50, 'x') + "\r"
-        << QStringList{"ESC Q A \"" + QString(40, u'x') + "…\" CR üst satır"} << 20;
+        << QStringList{"ESC Q A \"" + QString(40, u'x') + "…\" CR üst satır"};
     QTest::newRow("utc position counted from 0, named from 1")
         << "utc" << QByteArray("\x10\x14\x10\x28\x04\x20\x13\x14")
         << QStringList{"DLE 14 imleç 1,2", "DLE 28 imleç 1,3 (geçersiz, yok sayıldı)",
-                       "EOT 20 parlaklık %20", "DC3 imleç açık", "DC4 imleç kapalı"}
-        << 1;
+                       "EOT 20 parlaklık %20", "DC3 imleç açık", "DC4 imleç kapalı"};
     QTest::newRow("utc brightness between steps takes the next step up")
         << "utc" << QByteArray("\x04\x00\x04\x21\x04\x60\x04\x61", 8)
         << QStringList{"EOT 00 parlaklık %20", "EOT 21 parlaklık %40", "EOT 60 parlaklık %60",
-                       "EOT 61 parlaklık %100"}
-        << 3;
+                       "EOT 61 parlaklık %100"};
     QTest::newRow("aedex both lines")
-        << "aedex" << QByteArray("!#9ab\r") << QStringList{"! # 9 \"ab\" CR iki satır"} << 2;
+        << "aedex" << QByteArray("!#9ab\r") << QStringList{"! # 9 \"ab\" CR iki satır"};
     QTest::newRow("a long text is named by its start")
         << "epson" << QByteArray(50, 'x')
-        << QStringList{u'"' + QString(40, u'x') + QStringLiteral("…\" yazı")} << 0;
+        << QStringList{u'"' + QString(40, u'x') + QStringLiteral("…\" yazı")};
     QTest::newRow("epson table and device: the log reads text as the display draws it")
         << "epson"
         << QByteArray("\x1bt\x0d\x9e\x1bt\x05\x1b=\x01"
@@ -452,8 +489,7 @@ void TestDisplayModel::commandNames_data()
                        "US $ 01 01 imleç 1,1 (yazıcıya)",
                        "ESC = 02 aygıt seçimi ekran",
                        "ESC @ sıfırla",
-                       "\"Ş\" yazı"}
-        << 13;
+                       "\"Ş\" yazı"};
     QTest::newRow("mixed lines, cursor, text and controls")
         << "karma"
         << QByteArray("\x1b@\x1bQAULKER\r\x1bQBTOPLAM\r\x1f$\x01\x02"
@@ -468,15 +504,13 @@ void TestDisplayModel::commandNames_data()
                        "BS geri",
                        "HT ileri",
                        "HOM imleç başa",
-                       "CLR ekranı sil"}
-        << 8;
+                       "CLR ekranı sil"};
     QTest::newRow("mixed: an ESC gives a text up; what no command goes on with is dropped")
         << "karma"
         << QByteArray("\x1bQAab\x1bQBc\r\x1bx\x1f"
                       "A Z")
         << QStringList{"ESC Q A \"ab\" üst satır (CR gelmeden kesildi, yok sayıldı)",
-                       "ESC Q B \"c\" CR alt satır", "ESC x US A tanınmadı", "\" Z\" yazı"}
-        << 4;
+                       "ESC Q B \"c\" CR alt satır", "ESC x US A tanınmadı", "\" Z\" yazı"};
     QTest::newRow("led price, lamps and clear")
         << "led8" << QByteArray("\x1bQA123.95\r\x1bs1\x1bs\x04\x1bs0\x0c\x1b@")
         << QStringList{"ESC Q A \"123.95\" CR fiyat",
@@ -484,14 +518,12 @@ void TestDisplayModel::commandNames_data()
                        "ESC s EOT para üstü lambası",
                        "ESC s 0 lambalar kapalı",
                        "CLR ekranı sil",
-                       "ESC @ sıfırla"}
-        << 12;
+                       "ESC @ sıfırla"};
     QTest::newRow("led: characters and other lamps are not shown")
         << "led8" << QByteArray("12\x1bs9\x1bQA5\x1bs2")
         << QStringList{"1 2 ESC s 9 tanınmadı",
                        "ESC Q A \"5\" fiyat (CR gelmeden kesildi, yok sayıldı)",
-                       "ESC s 2 toplam lambası"}
-        << 6;
+                       "ESC s 2 toplam lambası"};
 }
 
 void TestDisplayModel::commandNames()
@@ -499,15 +531,58 @@ void TestDisplayModel::commandNames()
     QFETCH(QString, emulation);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, names);
-    QFETCH(int, split);
-    CommandLog whole = logFor(emulation);
-    QCOMPARE(whole.take(bytes), names);
-    // Split inside a command, it is named once, with the read that ends it.
-    if (split > 0) {
-        CommandLog parts = logFor(emulation);
-        const QStringList first = parts.take(QByteArrayView(bytes).first(split));
-        QCOMPARE(first + parts.take(QByteArrayView(bytes).sliced(split)), names);
-    }
+    const QList<CommandLog::Entry> whole = logged(emulation, bytes, 0);
+    QCOMPARE(namesIn(whole), names);
+    // Split anywhere, even inside a command or a word, the log is the same.
+    for (qsizetype split = 1; split < bytes.size(); ++split)
+        QVERIFY2(shownAll(logged(emulation, bytes, split)) == shownAll(whole),
+                 qPrintable(QStringLiteral("split at %1: ").arg(split) +
+                            shownAll(logged(emulation, bytes, split)).join(QStringLiteral(" | "))));
+}
+
+// The bytes go into log lines of whole commands and words, up to 32 bytes
+// but for a longer command or word; the lines are the same however the
+// bytes are split over two reads.
+void TestDisplayModel::logLinesWhole_data()
+{
+    QTest::addColumn<QString>("emulation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines"); // as the log's text column shows them
+    const QByteArray twoLines = QByteArray("\x1b@\x1f$\x01\x01ULKER KEK 3,65 TL.  "
+                                           "\x1f$\x01\x02TOPLAM : 12,95 TL.  ");
+    const QStringList twoLinesShown{"<ESC>@<US>$··ULKER KEK 3,65 TL.  <US>$··",
+                                    "TOPLAM : 12,95 TL.  "};
+    QTest::newRow("epson two lines") << "epson" << twoLines << twoLinesShown;
+    QTest::newRow("mixed two lines") << "karma" << twoLines << twoLinesShown;
+    QTest::newRow("cd5220 a line a command")
+        << "cd5220" << QByteArray("\x1bQAULKER KEK 3,65 TL.  \r\x1bQBTOPLAM : 12,95 TL.  \r")
+        << QStringList{"<ESC>QAULKER KEK 3,65 TL.  <CR>", "<ESC>QBTOPLAM : 12,95 TL.  <CR>"};
+    QTest::newRow("aedex a command longer than a line")
+        << "aedex" << QByteArray("!#9" + QByteArray(40, 'a') + "\r!#1b\r")
+        << QStringList{"!#9" + QString(40, u'a') + "<CR>", "!#1b<CR>"};
+    QTest::newRow("led8 price and lamp")
+        << "led8" << QByteArray("\x1bQA123.95\r\x1bs1") << QStringList{"<ESC>QA123.95<CR><ESC>s1"};
+    QTest::newRow("led8 a word it does not show")
+        << "led8" << QByteArray("TOPLAM 12,95\x1bs2") << QStringList{"TOPLAM 12,95<ESC>s2"};
+    QTest::newRow("mixed control bytes, thirty-two to a line")
+        << "karma" << QByteArray(40, '\r')
+        << QStringList{QStringLiteral("<CR>").repeated(32), QStringLiteral("<CR>").repeated(8)};
+    QTest::newRow("mixed a word longer than any display, cut at 128")
+        << "karma" << QByteArray(200, 'x') + " y"
+        << QStringList{QString(128, u'x'), QString(72, u'x'), " y"};
+}
+
+void TestDisplayModel::logLinesWhole()
+{
+    QFETCH(QString, emulation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    const QList<CommandLog::Entry> whole = logged(emulation, bytes, 0);
+    QCOMPARE(linesIn(whole), lines);
+    for (qsizetype split = 1; split < bytes.size(); ++split)
+        QVERIFY2(shownAll(logged(emulation, bytes, split)) == shownAll(whole),
+                 qPrintable(QStringLiteral("split at %1: ").arg(split) +
+                            shownAll(logged(emulation, bytes, split)).join(QStringLiteral(" | "))));
 }
 
 // Each set's brightness and lamp tests are logged in their buttons' words,
@@ -538,7 +613,7 @@ void TestDisplayModel::testsLoggedInTheirWords()
     QFETCH(QString, emulation);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, caption);
-    const QStringList names = logFor(emulation).take(bytes);
+    const QStringList names = namesIn(logged(emulation, bytes, 0));
     QCOMPARE(names.size(), 1);
     const QString words = QLocale(QLocale::Turkish).toLower(caption);
     QVERIFY2(names.first().endsWith(u' ' + words),

@@ -96,6 +96,7 @@ void TestDisplayWindow::memoryStaysFlat()
     auto feed = [&](int count) {
         for (int i = 0; i < count; ++i) {
             window.receive(i % 10 == 0 ? burst : message);
+            window.flushLog(); // as the line does once it is read empty
             if (i % 100 == 99)
                 QCoreApplication::processEvents();
         }
@@ -110,6 +111,7 @@ void TestDisplayWindow::memoryStaysFlat()
     QVERIFY(log->item(1998)->text().endsWith(u"1B 51 41 31 32 33 2E 39 35 0D  <ESC>QA123.95<CR>"));
     // A long burst goes on over lines of whole bytes, its name below.
     window.receive(QByteArray(40, '\x0D'));
+    window.flushLog();
     QCOMPARE(log->count(), 2000);
     QStringList hex(32, QStringLiteral("0D"));
     QVERIFY(log->item(1997)->text().endsWith(hex.join(u' ') + QStringLiteral("  ") +
@@ -153,6 +155,7 @@ void TestDisplayWindow::clearAndModelSwitch()
     const QByteArray test4 = QByteArray::fromHex("1B51413132332E39350D");
     const QStringList blankLed = {QStringLiteral("|        |")};
     window.receive(test4);
+    window.flushLog();
     QCOMPARE(window.shown(), QStringList{"|   123.95|"});
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
     QCOMPARE(log->count(), 2); // the bytes, and the command they make
@@ -212,6 +215,7 @@ void TestDisplayWindow::wholeBurstsAtTheDefaultSize()
     burst = burst.left(32);
     QCOMPARE(burst.size(), 32);
     window.receive(burst);
+    window.flushLog();
     QListWidgetItem *item = log->item(0);
     QTRY_VERIFY(log->visualItemRect(item).height() > 0);
     const QRect shown = log->visualItemRect(item);
@@ -318,49 +322,66 @@ void TestDisplayWindow::commandsNamedInTheLog()
         return texts;
     };
     const QString indent(14, u' ');
-    // Half the message, then the rest: the upper line is named with the burst
-    // that ended it.
+    const auto namesFrom = [&](int first) {
+        QStringList names;
+        for (int i = first; i < log->count(); ++i) {
+            if (log->item(i)->text().startsWith(indent))
+                names << log->item(i)->text().mid(indent.size());
+        }
+        return names;
+    };
+    // Half the message, then the rest: an unfinished command is held, and
+    // each line of bytes is followed by the names of the commands it ends.
     window.receive(bytes.first(20));
-    QCOMPARE(log->count(), 1);
+    QCOMPARE(log->count(), 0);
     window.receive(bytes.sliced(20));
+    window.flushLog();
     QStringList shown = rows();
     QCOMPARE(shown.size(), 4);
-    QCOMPARE(shown.mid(2), (QStringList{indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" "
-                                                                "CR üst satır"),
-                                        indent + QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" "
-                                                                "CR alt satır")}));
+    QVERIFY(shown.at(0).endsWith(u"<ESC>QAULKER KEK 3,65 TL.  <CR>"));
+    QCOMPARE(shown.at(1), indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" CR üst satır"));
+    QVERIFY(shown.at(2).endsWith(u"<ESC>QBTOPLAM : 12,95 TL.  <CR>"));
+    QCOMPARE(shown.at(3), indent + QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" CR alt satır"));
     // The LED model reads the same bytes its own way, from its start.
     model->setCurrentIndex(model->findData(QStringLiteral("led8")));
     window.receive(bytes);
-    shown = rows();
-    QCOMPARE(shown.size(), 8);
-    QCOMPARE(shown.at(6), indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" CR fiyat"));
-    QVERIFY(shown.at(7).startsWith(indent + QStringLiteral("ESC Q B T O P L A M")));
-    QVERIFY(shown.at(7).endsWith(QStringLiteral("tanınmadı")));
+    window.flushLog();
+    const QStringList led = namesFrom(4);
+    QCOMPARE(led.size(), 2);
+    QCOMPARE(led.at(0), QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" CR fiyat"));
+    QVERIFY(led.at(1).startsWith(QStringLiteral("ESC Q B T O P L A M")));
+    QVERIFY(led.at(1).endsWith(QStringLiteral("20 20 CR tanınmadı")));
     model->setCurrentIndex(model->findData(QStringLiteral("vfd2x20")));
     // The mixed set's own table is said as the set changes; it names the
     // same bytes as its displays read them.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Mixed)));
     QCOMPARE(log->item(log->count() - 1)->text(),
              indent + QStringLiteral("karakter tablosu WINDOWS-1254 (anahtar)"));
+    const int before = log->count();
     window.receive(bytes);
-    QCOMPARE(log->count(), 13);
-    QCOMPARE(rows().mid(11),
-             (QStringList{indent + QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" "
-                                                  "CR üst satır"),
-                          indent + QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" "
-                                                  "CR alt satır")}));
+    window.flushLog();
+    QCOMPARE(log->count(), before + 4);
+    QCOMPARE(namesFrom(before),
+             (QStringList{QStringLiteral("ESC Q A \"ULKER KEK 3,65 TL.  \" CR üst satır"),
+                          QStringLiteral("ESC Q B \"TOPLAM : 12,95 TL.  \" CR alt satır")}));
     // Another set is read from its own start.
     emulation->setCurrentIndex(emulation->findData(int(Emulation::Epson)));
     window.receive(QByteArray("\x1f\x43\x01", 3));
+    window.flushLog();
     QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("US C 01 imleç açık"));
     // A read of thousands of one-byte commands names its first 64 and counts
     // the rest, so that the window keeps up with any line.
     log->clear();
     window.receive(QByteArray("A\x00", 2).repeated(2048));
-    QCOMPARE(log->count(), 4096 / 32 + 65);
-    QCOMPARE(log->item(4096 / 32)->text(), indent + QStringLiteral("\"A\" yazı"));
-    QCOMPARE(log->item(log->count() - 1)->text(), indent + QStringLiteral("… ve 4032 komut daha"));
+    const QStringList names = namesFrom(0);
+    QCOMPARE(names.size(), 65);
+    QCOMPARE(names.first(), QStringLiteral("\"A\" yazı"));
+    QCOMPARE(names.at(1), QStringLiteral("00 tanınmadı"));
+    const qsizetype lines = log->count() - names.size();
+    QVERIFY(lines > 0);
+    // Each byte ends a run of its own, named once the line it is in is out.
+    QCOMPARE(log->item(log->count() - 1)->text(),
+             indent + QStringLiteral("… ve %1 komut daha").arg(lines * 32 - 64));
 }
 
 // The writes of one of the eleven tests, or of a set's test.
@@ -428,15 +449,39 @@ void TestDisplayWindow::everyModelNamesItsCommands()
     auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
     const QList<QByteArray> writes = writesOf(test);
     QVERIFY(!writes.isEmpty());
-    for (const QByteArray &write : writes)
-        window.receive(write);
     const QString indent(14, u' ');
+    // The log after each write came in two reads, split at `split`, and the
+    // line went quiet: lines without their times, and names.
+    const auto logged = [&](qsizetype split) {
+        window.clear();
+        for (const QByteArray &write : writes) {
+            const qsizetype at = std::min(split, write.size());
+            window.receive(write.first(at));
+            window.receive(write.sliced(at));
+            window.flushLog();
+        }
+        QStringList shown;
+        for (int i = 0; i < log->count(); ++i)
+            shown << log->item(i)->text().mid(indent.size());
+        return shown;
+    };
+    const QStringList whole = logged(0);
     QStringList named;
     for (int i = 0; i < log->count(); ++i) {
         if (log->item(i)->text().startsWith(indent))
-            named << log->item(i)->text().mid(indent.size());
+            named << whole.at(i);
     }
     QCOMPARE(named, names);
+    // Split anywhere, the log's lines are the same: no word or command is
+    // broken at a read's end.
+    const qsizetype longest = std::max_element(writes.begin(), writes.end(), [](auto &a, auto &b) {
+                                  return a.size() < b.size();
+                              })->size();
+    for (qsizetype split = 1; split < longest; ++split) {
+        const QStringList parts = logged(split);
+        QVERIFY2(parts == whole, qPrintable(QStringLiteral("split at %1: ").arg(split) +
+                                            parts.join(QStringLiteral(" | "))));
+    }
 }
 
 // How narrow the window may get: at its least, on a 1366-pixel screen at
