@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
         window.show();
         for (const QString &text : display::layoutWrites(tests[i], display::SampleTexts{}))
             window.receive(codepage::encode(text));
+        window.flushLog(); // as the line does once it is read empty
         app.processEvents();
         ok =
             ok && window.grab().save(
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
         const auto test = display::setTestByName(QString::fromLatin1(name));
         epson.receive(codepage::encode(display::setTestWrite(*test->test, {})));
     }
+    epson.flushLog();
     app.processEvents();
     ok = ok && epson.grab().save(out + QStringLiteral("/sanalekran-epson.png"));
 
@@ -69,6 +71,7 @@ int main(int argc, char *argv[])
                              QStringLiteral("build/bin/sanalekran.tty"));
         window.show();
         window.receive(codepage::encode(write));
+        window.flushLog();
         app.processEvents();
         ok = ok &&
              window.grab().save(out + QStringLiteral("/sanalekran-%1.png")
