@@ -14,6 +14,40 @@ constexpr int kIdleMs = 1000;
 
 } // namespace
 
+std::optional<Refusal> openRefusal(const QString &real)
+{
+    switch (platform::checkDevice(real)) {
+    case platform::DeviceCheck::Ok: break;
+    case platform::DeviceCheck::Missing:
+        return Refusal{SerialFault::NoDevice, platform::causeText(platform::Cause::NoDevice)};
+    case platform::DeviceCheck::NotSerialLine:
+        return Refusal{SerialFault::NotSerialLine, QStringLiteral("not a serial line")};
+    case platform::DeviceCheck::NoPermission:
+        return Refusal{SerialFault::PermissionDenied,
+                       platform::causeText(platform::Cause::NoPermission)};
+    case platform::DeviceCheck::Session: return Refusal{SerialFault::NotSerialLine, kSessionCause};
+    case platform::DeviceCheck::SystemConsole:
+        return Refusal{SerialFault::NotSerialLine, kConsoleCause};
+    case platform::DeviceCheck::Busy:
+        return Refusal{SerialFault::Busy, QStringLiteral("in use by another program")};
+    }
+    if (const auto lock = platform::foreignLock(real)) {
+        if (lock->stale)
+            return Refusal{SerialFault::OpenFailed,
+                           QStringLiteral("stale lock file %1; process %2 has ended; remove it")
+                               .arg(lock->file)
+                               .arg(lock->pid)};
+        return Refusal{
+            SerialFault::Busy,
+            lock->pid > 0
+                ? QStringLiteral("in use by another program (process %1, lock file %2)")
+                      .arg(lock->pid)
+                      .arg(lock->file)
+                : QStringLiteral("locked by another program (lock file %1)").arg(lock->file)};
+    }
+    return std::nullopt;
+}
+
 MSComm::MSComm(PortResolver resolve, std::unique_ptr<SerialLine> line)
     : resolve_(std::move(resolve)), line_(std::move(line))
 {
@@ -124,31 +158,8 @@ void MSComm::open()
     // One device, one name: a link and its target share the lock and the
     // busy check.
     const QString real = platform::realDevice(device_);
-    switch (platform::checkDevice(real)) {
-    case platform::DeviceCheck::Ok: break;
-    case platform::DeviceCheck::Missing:
-        fail(SerialFault::NoDevice, platform::causeText(platform::Cause::NoDevice));
-    case platform::DeviceCheck::NotSerialLine:
-        fail(SerialFault::NotSerialLine, QStringLiteral("not a serial line"));
-    case platform::DeviceCheck::NoPermission:
-        check(SerialLine::Result::PermissionDenied, QStringLiteral("open"));
-    case platform::DeviceCheck::Session: fail(SerialFault::NotSerialLine, kSessionCause);
-    case platform::DeviceCheck::SystemConsole: fail(SerialFault::NotSerialLine, kConsoleCause);
-    case platform::DeviceCheck::Busy: check(SerialLine::Result::Busy, QStringLiteral("open"));
-    }
-    if (const auto lock = platform::foreignLock(real)) {
-        if (lock->stale)
-            fail(SerialFault::OpenFailed,
-                 QStringLiteral("stale lock file %1; process %2 has ended; remove it")
-                     .arg(lock->file)
-                     .arg(lock->pid));
-        fail(SerialFault::Busy,
-             lock->pid > 0
-                 ? QStringLiteral("in use by another program (process %1, lock file %2)")
-                       .arg(lock->pid)
-                       .arg(lock->file)
-                 : QStringLiteral("locked by another program (lock file %1)").arg(lock->file));
-    }
+    if (const std::optional<Refusal> r = openRefusal(real))
+        fail(r->fault, r->cause);
     switch (claim_.take(real)) {
     case platform::LineClaim::Outcome::Held: break;
     case platform::LineClaim::Outcome::Busy:

@@ -9,11 +9,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace display {
 
 // The device behind a port number, or the empty text when there is none.
 using PortResolver = std::function<QString(int number)>;
+
+// Why a device (links followed) must not be opened now, in the operator's
+// words: not a serial line, someone's session or console, another program's
+// lock. Nothing when it may be opened.
+struct Refusal {
+    SerialFault fault;
+    QString cause;
+};
+std::optional<Refusal> openRefusal(const QString &real);
 
 // Stands in for the serial control: the four properties a screen sets, in the
 // order port number, line settings, open, output, close. A refused step
