@@ -285,7 +285,7 @@ void CommandLog::packLines(bool all)
     }
 }
 
-QString logLine(const QTime &time, const QByteArray &bytes, codepage::Table table)
+QString bytesText(const QByteArray &bytes, codepage::Table table)
 {
     QString text;
     for (char c : bytes) {
@@ -298,6 +298,11 @@ QString logLine(const QTime &time, const QByteArray &bytes, codepage::Table tabl
             text += u'·';
         }
     }
+    return QString::fromLatin1(bytes.toHex(' ').toUpper()) + QStringLiteral("  ") + text;
+}
+
+QString logLine(const QTime &time, const QByteArray &bytes, codepage::Table table)
+{
     return time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ") +
-           QString::fromLatin1(bytes.toHex(' ').toUpper()) + QStringLiteral("  ") + text;
+           bytesText(bytes, table);
 }

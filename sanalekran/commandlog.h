@@ -21,6 +21,10 @@ QString controlName(unsigned char c);
 // Text in it is read through the table given.
 QString stepInWords(const DisplayStep &step, codepage::Table table = codepage::Table::Windows1254);
 
+// Bytes in hex, then as text in the display's table with the control bytes
+// named: "1B 40 41  <ESC>@A".
+QString bytesText(const QByteArray &bytes, codepage::Table table);
+
 // One line of the log for a burst of bytes: the time it arrived, the bytes in
 // hex, and the bytes as text in the display's table with the control bytes named.
 QString logLine(const QTime &time, const QByteArray &bytes,
@@ -51,6 +55,8 @@ public:
     QList<Entry> takeEntries();
     // The display's switch table; the log follows ESC t from there.
     void setTable(codepage::Table table);
+    // The table text is read through now.
+    codepage::Table table() const { return table_; }
 
 private:
     void endRun();

@@ -25,6 +25,16 @@ constexpr int kPreferredWidth = 560;
 constexpr int kTimeWidth = 14;
 constexpr QColor kNameColour(0x1A, 0x5F, 0xB4);
 constexpr qsizetype kNamesPerRead = 64;
+constexpr QColor kAnswerColour(0x26, 0x80, 0x26);
+constexpr QColor kEventColour(0x80, 0x80, 0x80);
+
+// A log line with the direction of its bytes after the time.
+QString marked(const QString &line, QStringView mark)
+{
+    return mark.isEmpty() ? line
+                          : line.left(kTimeWidth - 2) + QStringLiteral("  ") + mark.toString() +
+                                line.mid(kTimeWidth);
+}
 
 } // namespace
 
@@ -235,12 +245,39 @@ void DisplayWindow::addToLog()
     qsizetype names = 0;
     for (const CommandLog::Entry &entry : commands_.takeEntries()) {
         if (entry.name.isEmpty())
-            log_->addItem(logLine(now, entry.bytes, table));
+            log_->addItem(marked(logLine(now, entry.bytes, table), through_ ? u"→ " : u""));
         else if (++names <= kNamesPerRead)
             addName(entry.name);
     }
     if (names > kNamesPerRead)
         addName(QStringLiteral("… ve %1 komut daha").arg(names - kNamesPerRead));
+    scrollLater();
+}
+
+void DisplayWindow::receiveBack(const QByteArray &bytes)
+{
+    const codepage::Table table =
+        views_->currentIndex() == 1 ? vfd_.table() : codepage::Table::Windows1254;
+    auto *item = new QListWidgetItem(
+        marked(logLine(QTime::currentTime(), bytes.first(std::min<qsizetype>(bytes.size(), 256)),
+                       table),
+               u"← "),
+        log_);
+    item->setForeground(kAnswerColour);
+    scrollLater();
+}
+
+void DisplayWindow::note(const QString &text)
+{
+    auto *item = new QListWidgetItem(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                                         QStringLiteral("  · ") + text,
+                                     log_);
+    item->setForeground(kEventColour);
+    scrollLater();
+}
+
+void DisplayWindow::scrollLater()
+{
     while (log_->count() > kLogLines)
         delete log_->takeItem(0);
     // Scrolling lays out every wrapped row: once for all bursts that came

@@ -29,6 +29,11 @@ public:
     void receive(const QByteArray &bytes);
     // The line was read empty: what a read left unfinished is logged now.
     void flushLog();
+    // Between a till and a real display: the till's bytes are marked "→",
+    // the display's answers "←", and events are logged as they happen.
+    void setThrough(bool through) { through_ = through; }
+    void receiveBack(const QByteArray &bytes);
+    void note(const QString &text);
     // Blanks the display and empties the log.
     void clear();
     // What the chosen model shows, as the headless mode prints it.
@@ -52,11 +57,13 @@ private:
     void useEmulation(Emulation chosen);
     void addName(const QString &name);
     void addToLog();
+    void scrollLater();
     CommandLog freshLog() const;
     void restartLog();
 
     ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;
+    bool through_ = false;
     Led8Model led_;
     Vfd2x20Model vfd_;
     CommandLog commands_{Emulation::Mixed};

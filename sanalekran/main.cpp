@@ -1,7 +1,10 @@
 // A virtual customer display on a pseudo-terminal.
 #include "displaymodel.h"
 #include "displaywindow.h"
+#include "passthrough.h"
 #include "setup.h"
+#include "supportlog.h"
+#include "throughline.h"
 #include "virtualline.h"
 
 #include "app/windowprogram.h"
@@ -25,6 +28,7 @@ namespace {
 const char *const kUsage =
     "usage: sanalekran [--model led8|vfd2x20] [--emulation SET] [--table NAME]\n"
     "                  [--link PATH] [--headless] [--configure] [--beside]\n"
+    "                  [--through DEVICE [--speed N] [--log FILE [--log-max BYTES]]]\n"
     "\n"
     "A customer display on a pseudo-terminal. Send to it through the link\n"
     "(default: sanalekran.tty beside this program; for an installed copy in\n"
@@ -39,13 +43,22 @@ const char *const kUsage =
     "  --beside     open the window at the right edge of the screen\n"
     "  --configure  when the settings file holds no port yet,\n"
     "               store a free port number mapped to the link, at 9600, and\n"
-    "               take it back when the display ends\n";
+    "               take it back when the display ends\n"
+    "  --through    between a till and a real display: every byte goes on to\n"
+    "               DEVICE and every answer back, unchanged and in order\n"
+    "  --speed      the real line's speed (default: the till's own settings)\n"
+    "  --log        append a log a support desk can read to FILE, kept under\n"
+    "               --log-max bytes (default 10485760) with one older FILE.1\n";
 
 struct Options {
     QString model;
     Emulation emulation = Emulation::Mixed;
     std::optional<codepage::Table> table;
     QString link;
+    QString through;
+    std::optional<qint32> speed;
+    QString log;
+    qint64 logMax = SupportLog::kDefaultMax;
     bool headless = false;
     bool configure = false;
     bool beside = false;
@@ -61,6 +74,44 @@ void onSignal(int)
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
     errno = saved;
+}
+
+const QStringList kValueOptions = {
+    QStringLiteral("--model"), QStringLiteral("--emulation"), QStringLiteral("--table"),
+    QStringLiteral("--link"),  QStringLiteral("--through"),   QStringLiteral("--speed"),
+    QStringLiteral("--log"),   QStringLiteral("--log-max"),
+};
+
+void takeValue(const QString &arg, const QString &v, Options &o, QString &error)
+{
+    bool ok = true;
+    if (arg == u"--model") {
+        o.model = v;
+        ok = makeModel(v) != nullptr;
+    } else if (arg == u"--emulation") {
+        const auto e = emulationByName(v);
+        o.emulation = e.value_or(Emulation::Mixed);
+        ok = e.has_value();
+    } else if (arg == u"--table") {
+        o.table = codepage::tableByName(v);
+        ok = o.table.has_value();
+    } else if (arg == u"--link") {
+        o.link = v;
+    } else if (arg == u"--through") {
+        o.through = v;
+        ok = !v.isEmpty();
+    } else if (arg == u"--speed") {
+        o.speed = v.toInt(&ok);
+        ok = ok && *o.speed >= display::kLowestSpeed && *o.speed <= display::kHighestSpeed;
+    } else if (arg == u"--log") {
+        o.log = v;
+        ok = !v.isEmpty();
+    } else if (arg == u"--log-max") {
+        o.logMax = v.toLongLong(&ok);
+        ok = ok && o.logMax >= 1024;
+    }
+    if (!ok)
+        error = QStringLiteral("%1 \"%2\": not a value it takes").arg(arg, v);
 }
 
 // Options are read before the application object exists: the headless mode
@@ -82,24 +133,10 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
             o.configure = true;
         } else if (arg == u"--beside") {
             o.beside = true;
-        } else if (arg == u"--model") {
-            o.model = value();
-            if (error.isEmpty() && !makeModel(o.model))
-                error = QStringLiteral("unknown model \"%1\"").arg(o.model);
-        } else if (arg == u"--emulation") {
-            const QString name = value();
-            if (const auto e = emulationByName(name))
-                o.emulation = *e;
-            else if (error.isEmpty())
-                error = QStringLiteral("unknown emulation \"%1\"").arg(name);
-        } else if (arg == u"--table") {
-            const QString name = value();
-            if (const auto t = codepage::tableByName(name))
-                o.table = *t;
-            else if (error.isEmpty())
-                error = QStringLiteral("unknown table \"%1\"").arg(name);
-        } else if (arg == u"--link") {
-            o.link = value();
+        } else if (kValueOptions.contains(arg)) {
+            const QString v = value();
+            if (error.isEmpty())
+                takeValue(arg, v, o, error);
         } else {
             error = QStringLiteral("unknown argument \"%1\"").arg(arg);
         }
@@ -112,6 +149,10 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
         o.model = twoLines ? QStringLiteral("vfd2x20") : QStringLiteral("led8");
     if (twoLines && o.model != u"vfd2x20") {
         error = QStringLiteral("an emulation or a table needs --model vfd2x20");
+        return false;
+    }
+    if (o.through.isEmpty() && (o.speed || !o.log.isEmpty())) {
+        error = QStringLiteral("--speed and --log go with --through");
         return false;
     }
     return true;
@@ -216,6 +257,45 @@ std::unique_ptr<DisplayWindow> showWindow(VirtualLine &line, const Options &opti
     return window;
 }
 
+// The real display behind the virtual one, and the log of what passes.
+struct Through {
+    std::unique_ptr<SupportLog> log;
+    std::unique_ptr<ThroughLine> display;
+    std::unique_ptr<PassThrough> join;
+};
+
+bool startThrough(Through &t, VirtualLine &line, const Options &o, QTextStream &err)
+{
+    if (!o.log.isEmpty()) {
+        t.log = std::make_unique<SupportLog>(o.log, o.logMax);
+        if (!t.log->isOpen()) {
+            err << "sanalekran: cannot write the log " << o.log << ": " << t.log->error() << '\n';
+            return false;
+        }
+    }
+    t.display = std::make_unique<ThroughLine>(o.through, o.speed);
+    CommandLog names =
+        o.model == u"led8" ? CommandLog(CommandReader::led8()) : CommandLog(o.emulation);
+    names.setTable(o.table.value_or(Vfd2x20Model::factoryTable(o.emulation)));
+    t.join = std::make_unique<PassThrough>(line, *t.display, t.log.get(), std::move(names));
+    return true;
+}
+
+void showThrough(Through &t, DisplayWindow *window, QTextStream &err)
+{
+    if (window != nullptr) {
+        window->setThrough(true);
+        QObject::connect(t.join.get(), &PassThrough::event, window, &DisplayWindow::note);
+        QObject::connect(t.join.get(), &PassThrough::answered, window, &DisplayWindow::receiveBack);
+    } else {
+        QObject::connect(t.join.get(), &PassThrough::event, [&err](const QString &text) {
+            err << "sanalekran: " << text << '\n';
+            err.flush();
+        });
+    }
+    t.display->open();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -244,10 +324,15 @@ int main(int argc, char *argv[])
     std::unique_ptr<DisplayModel> model =
         makeModel(options.model, options.emulation, options.table);
     std::unique_ptr<DisplayWindow> window;
+    Through through;
+    if (!options.through.isEmpty() && !startThrough(through, line, options, err))
+        return 1;
     if (options.headless)
         printChanges(line, model.get(), out);
     else
         window = showWindow(line, options, out);
+    if (through.join)
+        showThrough(through, window.get(), err);
     const int code = app->exec();
     if (const QString said = takeBackPort(ayarmodul::ayaryolu(), line.link(), stored);
         !said.isEmpty())

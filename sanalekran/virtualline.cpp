@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +22,24 @@ namespace {
 
 // How often the line is looked at for an exclusive mark a dead sender left.
 constexpr int kWatchMs = 500;
+// Read per turn of the event loop: a sender that keeps the line full must
+// not keep signals, the window or the other direction waiting.
+constexpr int kReadsPerTurn = 16;
+
+qint32 speedOf(speed_t s)
+{
+    static const std::pair<speed_t, qint32> speeds[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    for (const auto &[code, speed] : speeds) {
+        if (code == s)
+            return speed;
+    }
+    return 9600;
+}
 
 QByteArray bytes(const QString &path)
 {
@@ -212,10 +231,10 @@ void VirtualLine::readAvailable()
 {
     quiet_ = false;
     char buf[4096];
-    for (;;) {
+    for (int turn = 0; turn < kReadsPerTurn; ++turn) {
         const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
         if (n > 0) {
-            emit received(QByteArray(buf, n));
+            take(buf, n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -223,4 +242,91 @@ void VirtualLine::readAvailable()
         emit drained(); // EAGAIN: all read
         return;
     }
+    // More is waiting: the notifier calls again on the next turn.
+}
+
+// In packet mode each read starts with a status byte: 0 before data, else
+// what changed on the sender's side (its settings, among others).
+void VirtualLine::take(const char *data, qsizetype n)
+{
+    if (!packets_) {
+        emit received(QByteArray(data, n));
+        return;
+    }
+    if (data[0] == TIOCPKT_DATA) {
+        if (n > 1)
+            emit received(QByteArray(data + 1, n - 1));
+    } else if ((data[0] & TIOCPKT_IOCTL) != 0) {
+        emit settingsChanged(senderSettings());
+    }
+}
+
+bool VirtualLine::followSettings()
+{
+    int on = 1;
+    termios tio{};
+    if (::ioctl(pty_.masterFd(), TIOCPKT, &on) != 0 || ::tcgetattr(pty_.slaveFd(), &tio) != 0)
+        return false;
+    // Only a line in external processing tells its far side of new settings.
+    tio.c_lflag |= EXTPROC;
+    packets_ = ::tcsetattr(pty_.slaveFd(), TCSANOW, &tio) == 0;
+    return packets_;
+}
+
+display::LineSettings VirtualLine::senderSettings() const
+{
+    display::LineSettings s;
+    termios tio{};
+    if (::tcgetattr(pty_.slaveFd(), &tio) != 0)
+        return s;
+    s.speed = speedOf(::cfgetospeed(&tio));
+    switch (tio.c_cflag & CSIZE) {
+    case CS5: s.dataBits = QSerialPort::Data5; break;
+    case CS6: s.dataBits = QSerialPort::Data6; break;
+    case CS7: s.dataBits = QSerialPort::Data7; break;
+    default: s.dataBits = QSerialPort::Data8; break;
+    }
+    if ((tio.c_cflag & PARENB) != 0)
+        s.parity = (tio.c_cflag & PARODD) != 0 ? QSerialPort::OddParity : QSerialPort::EvenParity;
+    s.stopBits = (tio.c_cflag & CSTOPB) != 0 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    return s;
+}
+
+void VirtualLine::sendBack(const QByteArray &bytes)
+{
+    pending_ += bytes;
+    writePending();
+}
+
+void VirtualLine::writePending()
+{
+    while (!pending_.isEmpty()) {
+        const ssize_t n =
+            ::write(pty_.masterFd(), pending_.constData(), std::size_t(pending_.size()));
+        if (n > 0) {
+            pending_.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // full: the sender has not read yet
+    }
+    if (pending_.isEmpty()) {
+        if (writable_ != nullptr && writable_->isEnabled()) {
+            writable_->setEnabled(false);
+            emit tookBack();
+        }
+        return;
+    }
+    if (writable_ == nullptr) {
+        writable_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Write, this);
+        connect(writable_, &QSocketNotifier::activated, this, &VirtualLine::writePending);
+    }
+    writable_->setEnabled(true);
+}
+
+void VirtualLine::pause(bool paused)
+{
+    if (notifier_ != nullptr)
+        notifier_->setEnabled(!paused);
 }

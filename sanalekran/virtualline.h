@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/linesettings.h"
 #include "pseudoterminal.h"
 
 #include <QObject>
@@ -32,6 +33,17 @@ public:
     // Removes the link while it is still ours, and our lock file.
     void removeLink();
 
+    // Told of every change the sender makes to its line settings (Linux
+    // reports them to the far side of a pseudo-terminal in packet mode).
+    bool followSettings();
+    // The settings the sender has set on its side.
+    display::LineSettings senderSettings() const;
+    // Bytes for the sender to read, in order; kept while it reads slowly.
+    void sendBack(const QByteArray &bytes);
+    qsizetype backlog() const { return pending_.size(); }
+    // Stops taking the sender's bytes until resumed: its writes wait then.
+    void pause(bool paused);
+
 signals:
     void received(const QByteArray &bytes);
     // All that arrived has been read and the line is empty for now.
@@ -39,9 +51,14 @@ signals:
     // A sender ended without closing the line and left it in exclusive mode;
     // the mark was cleared so the next sender can open it.
     void released();
+    void settingsChanged(const display::LineSettings &settings);
+    // The sender has taken every byte sent back.
+    void tookBack();
 
 private:
     void readAvailable();
+    void take(const char *data, qsizetype n);
+    void writePending();
     void releaseStaleExclusive();
     bool heldByOther() const;
     bool takeLock(const QString &lockPath, QByteArray &previous);
@@ -49,6 +66,9 @@ private:
 
     PseudoTerminal pty_;
     QSocketNotifier *notifier_ = nullptr;
+    QSocketNotifier *writable_ = nullptr;
+    QByteArray pending_; // for the sender, not taken by the line yet
+    bool packets_ = false;
     QTimer *watch_ = nullptr;
     bool quiet_ = true; // nothing arrived since the last look
     QString link_;

@@ -1,0 +1,289 @@
+// The virtual display between a till and a real display: a pseudo-terminal
+// stands in for each, the till's behind the display's link, the display's as
+// the device given to --through.
+#include "pseudoterminal.h"
+#include "settingsfolder.h"
+#include "virtualdisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The till's side: the link opened and set as a till program sets its line.
+class Till {
+public:
+    explicit Till(const QString &link, speed_t speed = B9600)
+    {
+        fd_ = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        if (fd_ < 0 || ::tcgetattr(fd_, &tio) != 0)
+            return;
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, speed);
+        ok_ = ::tcsetattr(fd_, TCSANOW, &tio) == 0;
+    }
+    ~Till()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+// Moves bytes both ways at once, each side writing what it has left and
+// reading what arrived, until both have all or nothing moves for idleMs.
+struct Exchange {
+    QByteArray toDisplay, toTill;
+    QByteArray atDisplay, atTill;
+
+    bool run(int tillFd, int displayFd, int idleMs = 20000)
+    {
+        qsizetype sentDisplay = 0, sentTill = 0;
+        while (atDisplay.size() < toDisplay.size() || atTill.size() < toTill.size()) {
+            pollfd p[2] = {{tillFd, POLLIN, 0}, {displayFd, POLLIN, 0}};
+            if (sentDisplay < toDisplay.size())
+                p[0].events |= POLLOUT;
+            if (sentTill < toTill.size())
+                p[1].events |= POLLOUT;
+            if (::poll(p, 2, idleMs) <= 0)
+                return false;
+            if (!step(p[0], toDisplay, sentDisplay, atTill) ||
+                !step(p[1], toTill, sentTill, atDisplay))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static bool step(const pollfd &p, const QByteArray &out, qsizetype &sent, QByteArray &in)
+    {
+        if ((p.revents & POLLOUT) != 0) {
+            const ssize_t n = ::write(p.fd, out.constData() + sent,
+                                      std::size_t(std::min<qsizetype>(4096, out.size() - sent)));
+            if (n > 0)
+                sent += n;
+        }
+        if ((p.revents & POLLIN) != 0) {
+            char buf[65536];
+            const ssize_t n = ::read(p.fd, buf, sizeof buf);
+            if (n > 0)
+                in.append(buf, n);
+        }
+        return (p.revents & (POLLERR | POLLNVAL)) == 0;
+    }
+};
+
+QByteArray randomBytes(qsizetype n, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QByteArray out(n, Qt::Uninitialized);
+    for (char &c : out)
+        c = char(rng.bounded(256));
+    return out;
+}
+
+// The display's words on its standard error, counted from its start.
+class Said {
+public:
+    explicit Said(QProcess &p) : process_(p) {}
+    // Waits until the text has been said `times` times in all.
+    bool waitFor(const QString &text, int times = 1, int timeoutMs = 30000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            said_ += QString::fromUtf8(process_.readAllStandardError());
+            if (said_.count(text) >= times)
+                return true;
+            if (deadline.hasExpired() || process_.state() != QProcess::Running)
+                return false;
+            process_.waitForReadyRead(int(std::min<qint64>(100, deadline.remainingTime())));
+        }
+    }
+    QString all() const { return said_; }
+
+private:
+    QProcess &process_;
+    QString said_;
+};
+
+speed_t speedOf(int fd)
+{
+    termios tio{};
+    return ::tcgetattr(fd, &tio) == 0 ? ::cfgetospeed(&tio) : speed_t(0);
+}
+
+} // namespace
+
+class TestPassThrough : public QObject {
+    Q_OBJECT
+private slots:
+    void bothWaysByteExact();
+    void followsTheTillsSettings();
+    void deviceThatGoesAndComesBack();
+    void logStaysUnderItsLimit();
+};
+
+// Random bytes both ways at once arrive whole and in order; at the end the
+// real line is closed and unlocked.
+void TestPassThrough::bothWaysByteExact()
+{
+    SettingsFolder folder;
+    PseudoTerminal real;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const QString log = folder.path() + QStringLiteral("/destek.log");
+    VirtualDisplay display(
+        QStringLiteral("vfd2x20"), link, false,
+        {QStringLiteral("--through"), real.slavePath(), QStringLiteral("--log"), log});
+    QVERIFY(display.started());
+    Said said(display.process());
+    QVERIFY2(said.waitFor(QStringLiteral(" açıldı")), qPrintable(said.all()));
+    Till till(link);
+    QVERIFY(till.ok());
+
+    Exchange e;
+    e.toDisplay = QByteArray("\x1bQAMERHABA\r") + randomBytes(2 << 20, 1);
+    e.toTill = randomBytes(2 << 20, 2);
+    QVERIFY2(e.run(till.fd(), real.masterFd()),
+             qPrintable(QStringLiteral("display got %1 of %2, till %3 of %4")
+                            .arg(e.atDisplay.size())
+                            .arg(e.toDisplay.size())
+                            .arg(e.atTill.size())
+                            .arg(e.toTill.size())));
+    QVERIFY(e.atDisplay == e.toDisplay);
+    QVERIFY(e.atTill == e.toTill);
+
+    display.process().terminate();
+    QVERIFY(display.process().waitForFinished(10000));
+    QVERIFY2(said.waitFor(real.slavePath() + QStringLiteral(" kapandı")), qPrintable(said.all()));
+    // The real line is let go: another program may lock it now.
+    const int fd = ::open(QFile::encodeName(real.slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+}
+
+// Without --speed the real line runs as the till set its side, changed
+// when the till changes it; with --speed it keeps that speed.
+void TestPassThrough::followsTheTillsSettings()
+{
+    for (const bool fixed : {false, true}) {
+        SettingsFolder folder;
+        PseudoTerminal real;
+        const QString link = folder.path() + QStringLiteral("/ekran.tty");
+        QStringList extra{QStringLiteral("--through"), real.slavePath()};
+        if (fixed)
+            extra << QStringLiteral("--speed") << QStringLiteral("2400");
+        VirtualDisplay display(QStringLiteral("vfd2x20"), link, false, extra);
+        QVERIFY(display.started());
+        Said said(display.process());
+        QVERIFY2(said.waitFor(QStringLiteral(" açıldı")), qPrintable(said.all()));
+        Till till(link, B19200);
+        QVERIFY(till.ok());
+        if (fixed) {
+            // The till's change is no change of the real line: one way to
+            // know it was read is a byte sent after it arriving.
+            QCOMPARE(::write(till.fd(), "x", 1), ssize_t(1));
+            QCOMPARE(real.read(1), QByteArray("x"));
+            QCOMPARE(speedOf(real.slaveFd()), speed_t(B2400));
+        } else {
+            QVERIFY2(said.waitFor(QStringLiteral("hat ayarı 19200,N,8,1")), qPrintable(said.all()));
+            QCOMPARE(speedOf(real.slaveFd()), speed_t(B19200));
+        }
+    }
+}
+
+// A device that vanishes is said; the till's side stays up and what it
+// writes meanwhile is said dropped; the device is opened again on return.
+void TestPassThrough::deviceThatGoesAndComesBack()
+{
+    SettingsFolder folder;
+    auto first = std::make_unique<PseudoTerminal>();
+    const QString device = folder.path() + QStringLiteral("/gercek");
+    QVERIFY(QFile::link(first->slavePath(), device));
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(QStringLiteral("vfd2x20"), link, false,
+                           {QStringLiteral("--through"), device});
+    QVERIFY(display.started());
+    Said said(display.process());
+    QVERIFY2(said.waitFor(QStringLiteral(" açıldı")), qPrintable(said.all()));
+    Till till(link);
+    QVERIFY(till.ok());
+
+    first.reset(); // pulled out
+    QVERIFY2(said.waitFor(QStringLiteral("bağlantısı koptu")), qPrintable(said.all()));
+    QCOMPARE(::write(till.fd(), "lost", 4), ssize_t(4));
+    QVERIFY2(said.waitFor(QStringLiteral("4 bayt gönderilemedi")), qPrintable(said.all()));
+
+    PseudoTerminal second; // plugged in again, behind the same name
+    const QString next = device + QStringLiteral(".new");
+    QVERIFY(QFile::link(second.slavePath(), next));
+    QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(device).constData()),
+             0);
+    QVERIFY2(said.waitFor(QStringLiteral(" açıldı"), 2), qPrintable(said.all()));
+    QCOMPARE(::write(till.fd(), "back", 4), ssize_t(4));
+    QCOMPARE(second.read(4), QByteArray("back"));
+}
+
+// The log says what went which way, named; past its limit it starts anew,
+// the full one kept as FILE.1, neither ever larger than the limit.
+void TestPassThrough::logStaysUnderItsLimit()
+{
+    SettingsFolder folder;
+    PseudoTerminal real;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const QString log = folder.path() + QStringLiteral("/destek.log");
+    VirtualDisplay display(QStringLiteral("vfd2x20"), link, false,
+                           {QStringLiteral("--through"), real.slavePath(), QStringLiteral("--log"),
+                            log, QStringLiteral("--log-max"), QStringLiteral("4096")});
+    QVERIFY(display.started());
+    Said said(display.process());
+    QVERIFY2(said.waitFor(QStringLiteral(" açıldı")), qPrintable(said.all()));
+    Till till(link);
+    QVERIFY(till.ok());
+    const QByteArray sent = QByteArray("\x1bQAFIYAT 12,50 TL\r").repeated(200);
+    for (qsizetype at = 0; at < sent.size(); at += 64) {
+        const QByteArray piece = sent.mid(at, 64);
+        QCOMPARE(::write(till.fd(), piece.constData(), std::size_t(piece.size())),
+                 ssize_t(piece.size()));
+        QCOMPARE(real.read(piece.size()), piece);
+    }
+    // An answer, then the end: the newest lines say what went which way.
+    QCOMPARE(::write(real.masterFd(), "OK", 2), ssize_t(2));
+    pollfd p{till.fd(), POLLIN, 0};
+    QVERIFY(::poll(&p, 1, 20000) == 1);
+    char answer[2] = {};
+    QCOMPARE(::read(till.fd(), answer, 2), ssize_t(2));
+    display.process().terminate();
+    QVERIFY(display.process().waitForFinished(10000));
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains(QStringLiteral("  →  1B 51 41 46 49 59 41 54 20 31 32 2C 35 30 20 54 4C "
+                                          "0D  <ESC>QAFIYAT 12,50 TL<CR>\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("  →      ESC Q A \"FIYAT 12,50 TL\" CR üst satır\n")));
+    QVERIFY(text.contains(QStringLiteral("  ←  4F 4B  OK\n")));
+    QVERIFY(text.endsWith(real.slavePath() + QStringLiteral(" kapandı\n")));
+    QVERIFY(QFileInfo::exists(log + QStringLiteral(".1")));
+    QVERIFY(QFileInfo(log).size() <= 4096);
+    QVERIFY(QFileInfo(log + QStringLiteral(".1")).size() <= 4096);
+    QVERIFY(QFileInfo(log + QStringLiteral(".1")).size() > 3000);
+    QVERIFY(!QFileInfo::exists(log + QStringLiteral(".2")));
+}
+
+QTEST_GUILESS_MAIN(TestPassThrough)
+#include "tst_passthrough.moc"
