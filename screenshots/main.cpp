@@ -77,5 +77,18 @@ int main(int argc, char *argv[])
              window.grab().save(out + QStringLiteral("/sanalekran-%1.png")
                                           .arg(QLatin1StringView(codepage::tableInfo(table).name)));
     }
+    // Between a till and a real display: both directions and the events.
+    DisplayWindow through(QStringLiteral("vfd2x20"), Emulation::Epson, codepage::Table::Pc857,
+                          QStringLiteral("/dev/pts/3"), QStringLiteral("build/bin/sanalekran.tty"));
+    through.setThrough(true);
+    through.show();
+    through.note(QStringLiteral("/dev/ttyUSB0 açıldı, 9600,N,8,1"));
+    through.note(QStringLiteral("hat ayarı 19200,N,8,1"));
+    const auto twoLines = display::setTestByName(u"epson:iki-satir");
+    through.receive(codepage::encode(display::setTestWrite(*twoLines, {}, codepage::Table::Pc857)));
+    through.flushLog();
+    through.receiveBack(QByteArray("\x06OK", 3));
+    app.processEvents();
+    ok = ok && through.grab().save(out + QStringLiteral("/sanalekran-arada.png"));
     return ok ? 0 : 1;
 }
