@@ -203,7 +203,13 @@ bool openLine(VirtualLine &line, const QString &link, QTextStream &out, QTextStr
         err << "sanalekran: no pseudo-terminal: " << line.error() << '\n';
         return false;
     }
-    if (!line.makeLink(link.isEmpty() ? defaultLink() : link)) {
+    const QString where = link.isEmpty() ? defaultLink() : link;
+    if (where.isEmpty()) {
+        err << "sanalekran: cannot make the folder " << ayarmodul::settingsFolder()
+            << " for the link; stopped\n";
+        return false;
+    }
+    if (!line.makeLink(where)) {
         err << "sanalekran: " << line.error() << '\n';
         return false;
     }

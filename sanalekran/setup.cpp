@@ -81,7 +81,8 @@ QString defaultLink()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return runtime + name;
-    QDir().mkpath(ayarmodul::settingsFolder());
+    if (!ayarmodul::makeSettingsFolder())
+        return {};
     return ayarmodul::settingsFolder() + name;
 }
 

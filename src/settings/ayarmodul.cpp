@@ -10,6 +10,11 @@
 
 #include <array>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace ayarmodul {
 
 QString programFolder()
@@ -26,14 +31,51 @@ bool installed()
 #endif
 }
 
+namespace {
+
+// The user's home: $HOME when it is an absolute path, else the one the user
+// database gives; never the root or the current folder in its place.
+QString homeFolder()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return home;
+#ifdef Q_OS_UNIX
+    if (const passwd *pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        const QString dir = QFile::decodeName(pw->pw_dir);
+        if (QDir::isAbsolutePath(dir) && dir != u"/")
+            return dir;
+    }
+#endif
+    return {};
+}
+
+} // namespace
+
 QString settingsFolder()
 {
     if (!installed())
         return programFolder();
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config)) {
+        const QString home = homeFolder();
+        if (home.isEmpty())
+            return {};
+        config = home + QStringLiteral("/.config");
+    }
     return QDir::cleanPath(config + QStringLiteral("/musteriekrani"));
+}
+
+bool makeSettingsFolder()
+{
+    const QString folder = settingsFolder();
+    if (folder.isEmpty())
+        return false;
+    if (QFileInfo(folder).isDir())
+        return true;
+    // Made private to its user from the start, not opened up and closed later.
+    return QDir().mkpath(QFileInfo(folder).absolutePath()) &&
+           QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString ayaryolu(const QString &klasor)
@@ -61,10 +103,7 @@ bool folderReady(const QString &dosya)
     if (!installed() || QFileInfo(dosya).absolutePath() != settingsFolder() ||
         QFileInfo::exists(settingsFolder()))
         return true;
-    if (!QDir().mkpath(settingsFolder()))
-        return false;
-    QFile::setPermissions(settingsFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
+    return makeSettingsFolder();
 }
 
 } // namespace

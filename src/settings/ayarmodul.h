@@ -33,8 +33,13 @@ bool installed();
 
 // The folder of the settings file: programFolder() for a portable copy,
 // $XDG_CONFIG_HOME/musteriekrani (~/.config/musteriekrani) for an installed
-// one, which the first save creates.
+// one, which the first save creates. The home is $HOME when absolute, else
+// the user database's; the empty text when neither gives one.
 QString settingsFolder();
+
+// Creates an installed copy's settings folder, readable by its user alone;
+// whether it is there now.
+bool makeSettingsFolder();
 
 // The settings file in the given folder; formed anew for every read or write.
 QString ayaryolu(const QString &klasor = settingsFolder());
