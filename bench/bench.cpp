@@ -15,8 +15,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +31,8 @@ constexpr int kRuns = 400;
 constexpr int kScans = 100;
 constexpr int kStarts = 10;
 constexpr int kSpeed = 9600;
+constexpr int kHops = 1000;
+constexpr qsizetype kEachWay = 10 << 20;
 
 double median(std::vector<double> v)
 {
@@ -187,6 +192,111 @@ void timeStalls(QTextStream &out)
     out.flush();
 }
 
+// The virtual display between a till and a display: both sides
+// pseudo-terminals, the till's opened raw as a till program opens it.
+struct ThroughRig {
+    PseudoTerminal real;
+    QProcess display;
+    int till = -1;
+
+    explicit ThroughRig(const QString &folder)
+    {
+        const QString link = folder + QStringLiteral("/arada.tty");
+        // What the display shows is not read here: it must not fill a pipe.
+        display.setStandardOutputFile(QProcess::nullDevice());
+        display.setReadChannel(QProcess::StandardError);
+        display.start(QStringLiteral(SANALEKRAN_PATH),
+                      {QStringLiteral("--headless"), QStringLiteral("--link"), link,
+                       QStringLiteral("--through"), real.slavePath()});
+        QByteArray said;
+        while (!said.contains(" açıldı") && display.waitForReadyRead(10000))
+            said += display.readAllStandardError();
+        if (!said.contains(" açıldı"))
+            qFatal("the pass-through did not open its device");
+        till = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        if (till < 0 || ::tcgetattr(till, &tio) != 0)
+            qFatal("cannot open the pass-through's link");
+        ::cfmakeraw(&tio);
+        ::tcsetattr(till, TCSANOW, &tio);
+    }
+    ~ThroughRig()
+    {
+        ::close(till);
+        display.terminate();
+        display.waitForFinished(10000);
+    }
+};
+
+// One byte from the till's write to the display's read, many times.
+std::vector<double> hopTimes(ThroughRig &rig)
+{
+    std::vector<double> hops;
+    char c = 'a';
+    for (int i = 0; i < kHops; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (::write(rig.till, &c, 1) != 1)
+            qFatal("write to the pass-through failed");
+        pollfd p{rig.real.masterFd(), POLLIN, 0};
+        char got = 0;
+        if (::poll(&p, 1, 5000) != 1 || ::read(rig.real.masterFd(), &got, 1) != 1 || got != c)
+            qFatal("a byte did not come through");
+        hops.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return hops;
+}
+
+// Random bytes both ways at once; the time until both arrived whole.
+double bothWays(ThroughRig &rig)
+{
+    QRandomGenerator rng(7);
+    QByteArray out[2] = {QByteArray(kEachWay, Qt::Uninitialized),
+                         QByteArray(kEachWay, Qt::Uninitialized)};
+    for (QByteArray &b : out)
+        for (char &c : b)
+            c = char(rng.bounded(256));
+    QByteArray in[2];
+    qsizetype sent[2] = {0, 0};
+    const int fds[2] = {rig.till, rig.real.masterFd()};
+    QElapsedTimer t;
+    t.start();
+    while (in[0].size() < kEachWay || in[1].size() < kEachWay) {
+        pollfd p[2];
+        for (int i = 0; i < 2; ++i)
+            p[i] = {fds[i], short(POLLIN | (sent[i] < kEachWay ? POLLOUT : 0)), 0};
+        if (::poll(p, 2, 10000) <= 0)
+            qFatal("the pass-through stopped moving bytes");
+        for (int i = 0; i < 2; ++i) {
+            if ((p[i].revents & POLLOUT) != 0) {
+                const ssize_t n =
+                    ::write(fds[i], out[i].constData() + sent[i],
+                            std::size_t(std::min<qsizetype>(65536, kEachWay - sent[i])));
+                sent[i] += std::max<ssize_t>(n, 0);
+            }
+            if ((p[i].revents & POLLIN) != 0) {
+                char buf[65536];
+                const ssize_t n = ::read(fds[i], buf, sizeof buf);
+                if (n > 0)
+                    in[1 - i].append(buf, n);
+            }
+        }
+    }
+    if (in[0] != out[0] || in[1] != out[1])
+        qFatal("the pass-through changed the bytes");
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void timeThrough(QTextStream &out, const QString &folder)
+{
+    ThroughRig rig(folder);
+    std::vector<double> hops = hopTimes(rig);
+    std::sort(hops.begin(), hops.end());
+    print(out, "through_ms.median", hops[hops.size() / 2], 3);
+    print(out, "through_ms.p95", hops[hops.size() * 95 / 100], 3);
+    print(out, "through_s.10mb_each_way", bothWays(rig), 2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -205,5 +315,6 @@ int main(int argc, char *argv[])
     timeScans(out, comm, file);
     timeStarts(out, dir.path());
     timeStalls(out);
+    timeThrough(out, dir.path());
     return 0;
 }

@@ -144,10 +144,10 @@ void TestPassThrough::bothWaysByteExact()
     SettingsFolder folder;
     PseudoTerminal real;
     const QString link = folder.path() + QStringLiteral("/ekran.tty");
-    const QString log = folder.path() + QStringLiteral("/destek.log");
-    VirtualDisplay display(
-        QStringLiteral("vfd2x20"), link, false,
-        {QStringLiteral("--through"), real.slavePath(), QStringLiteral("--log"), log});
+    // The LED model: random bytes seldom change what it shows, so what it
+    // prints cannot fill the pipe this test reads only between steps.
+    VirtualDisplay display(QStringLiteral("led8"), link, false,
+                           {QStringLiteral("--through"), real.slavePath()});
     QVERIFY(display.started());
     Said said(display.process());
     QVERIFY2(said.waitFor(QStringLiteral(" açıldı")), qPrintable(said.all()));
