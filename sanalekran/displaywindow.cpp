@@ -8,9 +8,11 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSerialPortInfo>
 #include <QStackedWidget>
 #include <QTime>
 #include <QTimer>
@@ -82,6 +84,12 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation,
     tables->addWidget(tableSwitch_);
     tables->addWidget(tableNow_);
     tables->addStretch(1);
+    throughButton_ = new QPushButton(QStringLiteral("GERÇEK EKRAN…"), this);
+    throughButton_->setObjectName(QStringLiteral("through"));
+    throughButton_->setToolTip(
+        QStringLiteral("Kasa ile gerçek ekranın arasına girer: baytlar iki yöne de aynen geçer"));
+    connect(throughButton_, &QPushButton::clicked, this, &DisplayWindow::chooseThrough);
+    tables->addWidget(throughButton_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(tables);
@@ -265,6 +273,35 @@ void DisplayWindow::receiveBack(const QByteArray &bytes)
         log_);
     item->setForeground(kAnswerColour);
     scrollLater();
+}
+
+void DisplayWindow::setThrough(bool through)
+{
+    through_ = through;
+    throughButton_->setText(through ? QStringLiteral("AYRIL") : QStringLiteral("GERÇEK EKRAN…"));
+}
+
+// Joins a real display, the serial ports offered and any path taken; leaves
+// the one joined.
+void DisplayWindow::chooseThrough()
+{
+    if (through_) {
+        emit throughChosen(QString());
+        return;
+    }
+    QStringList devices;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        devices << port.systemLocation();
+    if (!offered_.isEmpty() && !devices.contains(offered_))
+        devices.prepend(offered_);
+    bool ok = false;
+    const QString device = QInputDialog::getItem(
+        this, QStringLiteral("Gerçek ekran"),
+        QStringLiteral("Kasanın baytları hangi porta geçsin?"), devices, 0, true, &ok);
+    if (ok && !device.trimmed().isEmpty()) {
+        offered_ = device.trimmed();
+        emit throughChosen(offered_);
+    }
 }
 
 void DisplayWindow::note(const QString &text)

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QListWidget;
 class QStackedWidget;
 class ScreenPlacer;
@@ -31,7 +32,9 @@ public:
     void flushLog();
     // Between a till and a real display: the till's bytes are marked "→",
     // the display's answers "←", and events are logged as they happen.
-    void setThrough(bool through) { through_ = through; }
+    void setThrough(bool through);
+    // The device the window offers to join first ("GERÇEK EKRAN…").
+    void offerThrough(const QString &device) { offered_ = device; }
     void receiveBack(const QByteArray &bytes);
     void note(const QString &text);
     // Blanks the display and empties the log.
@@ -44,6 +47,8 @@ public:
 
 signals:
     void placed();
+    // The operator joined a real display (its device), or left it (empty).
+    void throughChosen(const QString &device);
 
 private:
     QComboBox *makeModelSwitch(const QString &model);
@@ -58,12 +63,15 @@ private:
     void addName(const QString &name);
     void addToLog();
     void scrollLater();
+    void chooseThrough();
     CommandLog freshLog() const;
     void restartLog();
 
     ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;
     bool through_ = false;
+    QString offered_;
+    QPushButton *throughButton_ = nullptr;
     Led8Model led_;
     Vfd2x20Model vfd_;
     CommandLog commands_{Emulation::Mixed};

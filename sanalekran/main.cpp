@@ -1,10 +1,9 @@
 // A virtual customer display on a pseudo-terminal.
 #include "displaymodel.h"
 #include "displaywindow.h"
-#include "passthrough.h"
 #include "setup.h"
 #include "supportlog.h"
-#include "throughline.h"
+#include "throughswitch.h"
 #include "virtualline.h"
 
 #include "app/windowprogram.h"
@@ -151,7 +150,9 @@ bool parse(int argc, char *argv[], Options &o, QString &error)
         error = QStringLiteral("an emulation or a table needs --model vfd2x20");
         return false;
     }
-    if (o.through.isEmpty() && (o.speed || !o.log.isEmpty())) {
+    // In the window a real display can be joined later; without one they
+    // would go with nothing.
+    if (o.headless && o.through.isEmpty() && (o.speed || !o.log.isEmpty())) {
         error = QStringLiteral("--speed and --log go with --through");
         return false;
     }
@@ -266,8 +267,7 @@ std::unique_ptr<DisplayWindow> showWindow(VirtualLine &line, const Options &opti
 // The real display behind the virtual one, and the log of what passes.
 struct Through {
     std::unique_ptr<SupportLog> log;
-    std::unique_ptr<ThroughLine> display;
-    std::unique_ptr<PassThrough> join;
+    std::unique_ptr<ThroughSwitch> join;
 };
 
 bool startThrough(Through &t, VirtualLine &line, const Options &o, QTextStream &err)
@@ -279,27 +279,30 @@ bool startThrough(Through &t, VirtualLine &line, const Options &o, QTextStream &
             return false;
         }
     }
-    t.display = std::make_unique<ThroughLine>(o.through, o.speed);
+    t.join = std::make_unique<ThroughSwitch>(line, o.speed, t.log.get());
     CommandLog names =
         o.model == u"led8" ? CommandLog(CommandReader::led8()) : CommandLog(o.emulation);
     names.setTable(o.table.value_or(Vfd2x20Model::factoryTable(o.emulation)));
-    t.join = std::make_unique<PassThrough>(line, *t.display, t.log.get(), std::move(names));
+    t.join->setNames(names);
     return true;
 }
 
-void showThrough(Through &t, DisplayWindow *window, QTextStream &err)
+void showThrough(Through &t, DisplayWindow *window, const QString &device, QTextStream &err)
 {
     if (window != nullptr) {
-        window->setThrough(true);
-        QObject::connect(t.join.get(), &PassThrough::event, window, &DisplayWindow::note);
-        QObject::connect(t.join.get(), &PassThrough::answered, window, &DisplayWindow::receiveBack);
+        window->offerThrough(device);
+        QObject::connect(t.join.get(), &ThroughSwitch::event, window, &DisplayWindow::note);
+        QObject::connect(t.join.get(), &ThroughSwitch::answered, window,
+                         &DisplayWindow::receiveBack);
+        QObject::connect(t.join.get(), &ThroughSwitch::joined, window, &DisplayWindow::setThrough);
+        QObject::connect(window, &DisplayWindow::throughChosen, t.join.get(), &ThroughSwitch::use);
     } else {
-        QObject::connect(t.join.get(), &PassThrough::event, [&err](const QString &text) {
+        QObject::connect(t.join.get(), &ThroughSwitch::event, [&err](const QString &text) {
             err << "sanalekran: " << text << '\n';
             err.flush();
         });
     }
-    t.display->open();
+    t.join->use(device);
 }
 
 } // namespace
@@ -331,14 +334,13 @@ int main(int argc, char *argv[])
         makeModel(options.model, options.emulation, options.table);
     std::unique_ptr<DisplayWindow> window;
     Through through;
-    if (!options.through.isEmpty() && !startThrough(through, line, options, err))
+    if (!startThrough(through, line, options, err))
         return 1;
     if (options.headless)
         printChanges(line, model.get(), out);
     else
         window = showWindow(line, options, out);
-    if (through.join)
-        showThrough(through, window.get(), err);
+    showThrough(through, window.get(), options.through, err);
     const int code = app->exec();
     if (const QString said = takeBackPort(ayarmodul::ayaryolu(), line.link(), stored);
         !said.isEmpty())

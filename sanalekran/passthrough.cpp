@@ -52,6 +52,7 @@ PassThrough::PassThrough(VirtualLine &till, ThroughLine &display, SupportLog *lo
 
 PassThrough::~PassThrough()
 {
+    till_.pause(false);
     say(QStringLiteral("%1 kapandı").arg(display_.device()));
 }
 

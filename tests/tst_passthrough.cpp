@@ -1,14 +1,22 @@
 // The virtual display between a till and a real display: a pseudo-terminal
 // stands in for each, the till's behind the display's link, the display's as
 // the device given to --through.
+#include "displaywindow.h"
 #include "pseudoterminal.h"
 #include "settingsfolder.h"
+#include "throughswitch.h"
 #include "virtualdisplay.h"
+#include "virtualline.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -120,6 +128,25 @@ private:
     QString said_;
 };
 
+// What has arrived on a descriptor so far, without waiting.
+QByteArray arrived(int fd)
+{
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    return out;
+}
+
+QStringList logOf(const DisplayWindow &window)
+{
+    QStringList lines;
+    const auto *log = window.findChild<QListWidget *>(QStringLiteral("log"));
+    for (int i = 0; log != nullptr && i < log->count(); ++i)
+        lines << log->item(i)->text();
+    return lines;
+}
+
 speed_t speedOf(int fd)
 {
     termios tio{};
@@ -135,6 +162,7 @@ private slots:
     void followsTheTillsSettings();
     void deviceThatGoesAndComesBack();
     void logStaysUnderItsLimit();
+    void windowJoinsAndLeaves();
 };
 
 // Random bytes both ways at once arrive whole and in order; at the end the
@@ -285,5 +313,72 @@ void TestPassThrough::logStaysUnderItsLimit()
     QVERIFY(!QFileInfo::exists(log + QStringLiteral(".2")));
 }
 
-QTEST_GUILESS_MAIN(TestPassThrough)
+// The window's "GERÇEK EKRAN…": the operator takes the device offered, the
+// till's bytes go through and the display's come back, both in the log;
+// "AYRIL" leaves it, and the till's bytes stay with the virtual display.
+void TestPassThrough::windowJoinsAndLeaves()
+{
+    SettingsFolder folder;
+    PseudoTerminal real;
+    ::fcntl(real.masterFd(), F_SETFL, ::fcntl(real.masterFd(), F_GETFL) | O_NONBLOCK);
+    VirtualLine line;
+    QVERIFY(line.makeLink(folder.path() + QStringLiteral("/ekran.tty")));
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Epson, std::nullopt, line.device(),
+                         line.link());
+    connect(&line, &VirtualLine::received, &window, &DisplayWindow::receive);
+    connect(&line, &VirtualLine::drained, &window, &DisplayWindow::flushLog);
+    ThroughSwitch join(line, std::nullopt, nullptr);
+    join.showIn(window);
+    window.offerThrough(real.slavePath());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("through"));
+    QVERIFY(button);
+
+    // The choice is a dialog of its own: take what it offers.
+    QString offered;
+    QTimer answer;
+    answer.setInterval(5);
+    connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        offered = dialog->textValue();
+        dialog->accept();
+    });
+    answer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    answer.stop();
+    QCOMPARE(offered, real.slavePath());
+    QCOMPARE(join.device(), real.slavePath());
+    QCOMPARE(button->text(), QStringLiteral("AYRIL"));
+    QTRY_VERIFY(logOf(window).join(u'\n').contains(real.slavePath() + QStringLiteral(" açıldı")));
+
+    Till till(line.link());
+    QVERIFY(till.ok());
+    ::fcntl(till.fd(), F_SETFL, ::fcntl(till.fd(), F_GETFL) | O_NONBLOCK);
+    QCOMPARE(::write(till.fd(), "\x1b@AB", 4), ssize_t(4));
+    QByteArray atDisplay;
+    QTRY_COMPARE((atDisplay += arrived(real.masterFd())), QByteArray("\x1b@AB"));
+    QCOMPARE(::write(real.masterFd(), "OK", 2), ssize_t(2));
+    QByteArray atTill;
+    QTRY_COMPARE((atTill += arrived(till.fd())), QByteArray("OK"));
+    QTRY_VERIFY(logOf(window).filter(QStringLiteral("  ← 4F 4B  OK")).size() == 1);
+    QVERIFY(logOf(window).filter(QStringLiteral("  → 1B 40 41 42")).size() == 1);
+
+    QTest::mouseClick(button, Qt::LeftButton); // AYRIL
+    QCOMPARE(join.device(), QString());
+    QCOMPARE(button->text(), QStringLiteral("GERÇEK EKRAN…"));
+    QVERIFY(logOf(window).join(u'\n').contains(real.slavePath() + QStringLiteral(" kapandı")));
+    const int free = ::open(QFile::encodeName(real.slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(free >= 0);
+    QCOMPARE(::flock(free, LOCK_EX | LOCK_NB), 0);
+    ::close(free);
+    QCOMPARE(::write(till.fd(), "CD", 2), ssize_t(2));
+    QTRY_VERIFY(!logOf(window).filter(QStringLiteral("43 44  CD")).isEmpty());
+    QVERIFY(logOf(window).filter(QStringLiteral("→ 43 44")).isEmpty());
+    QCOMPARE(real.rest(), QByteArray());
+}
+
+QTEST_MAIN(TestPassThrough)
 #include "tst_passthrough.moc"
