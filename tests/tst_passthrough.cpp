@@ -163,6 +163,7 @@ private slots:
     void deviceThatGoesAndComesBack();
     void logStaysUnderItsLimit();
     void windowJoinsAndLeaves();
+    void pausedDirectionHoldsNotTheOther();
 };
 
 // Random bytes both ways at once arrive whole and in order; at the end the
@@ -378,6 +379,65 @@ void TestPassThrough::windowJoinsAndLeaves()
     QTRY_VERIFY(!logOf(window).filter(QStringLiteral("43 44  CD")).isEmpty());
     QVERIFY(logOf(window).filter(QStringLiteral("→ 43 44")).isEmpty());
     QCOMPARE(real.rest(), QByteArray());
+}
+
+// A till that reads none of the display's answers: they wait (in bounded
+// buffers), and the till's own bytes still reach the display.
+void TestPassThrough::pausedDirectionHoldsNotTheOther()
+{
+    SettingsFolder folder;
+    PseudoTerminal real;
+    ::fcntl(real.masterFd(), F_SETFL, ::fcntl(real.masterFd(), F_GETFL) | O_NONBLOCK);
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    VirtualDisplay display(QStringLiteral("led8"), link, false,
+                           {QStringLiteral("--through"), real.slavePath()});
+    QVERIFY(display.started());
+    Said said(display.process());
+    QVERIFY2(said.waitFor(QStringLiteral(" açıldı")), qPrintable(said.all()));
+    Till till(link);
+    QVERIFY(till.ok());
+
+    // The display answers until nothing more is taken from it.
+    const QByteArray chunk(4096, 'A');
+    qint64 answered = 0;
+    for (;;) {
+        pollfd p{real.masterFd(), POLLOUT, 0};
+        if (::poll(&p, 1, 2000) != 1)
+            break; // nothing taken for a while: every buffer on the way is full
+        const ssize_t n = ::write(real.masterFd(), chunk.constData(), std::size_t(chunk.size()));
+        if (n > 0)
+            answered += n;
+        QVERIFY2(answered < (64 << 20), "the answers are taken without end");
+    }
+    QVERIFY(answered > 0);
+    // The other way still flows, byte for byte.
+    const QByteArray sent = randomBytes(256 << 10, 3);
+    qsizetype written = 0;
+    QByteArray got;
+    while (got.size() < sent.size()) {
+        pollfd p[2] = {{till.fd(), short(written < sent.size() ? POLLOUT : 0), 0},
+                       {real.masterFd(), POLLIN, 0}};
+        QVERIFY2(::poll(p, 2, 20000) > 0,
+                 qPrintable(QStringLiteral("%1 of %2 arrived").arg(got.size()).arg(sent.size())));
+        if ((p[0].revents & POLLOUT) != 0) {
+            const ssize_t n =
+                ::write(till.fd(), sent.constData() + written,
+                        std::size_t(std::min<qsizetype>(4096, sent.size() - written)));
+            written += std::max<ssize_t>(n, 0);
+        }
+        if ((p[1].revents & POLLIN) != 0)
+            got += arrived(real.masterFd());
+    }
+    QVERIFY(got == sent);
+    // And the answers held back come whole once the till reads them.
+    QByteArray atTill;
+    while (atTill.size() < answered) {
+        pollfd p{till.fd(), POLLIN, 0};
+        QVERIFY2(::poll(&p, 1, 20000) == 1,
+                 qPrintable(QStringLiteral("%1 of %2 answers").arg(atTill.size()).arg(answered)));
+        atTill += arrived(till.fd());
+    }
+    QCOMPARE(atTill, QByteArray(answered, 'A'));
 }
 
 QTEST_MAIN(TestPassThrough)
