@@ -3,6 +3,7 @@
 #include "display/commandsets.h"
 #include "display/finder.h"
 #include "display/layouts.h"
+#include "display/linecheck.h"
 #include "display/messages.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
@@ -40,6 +41,10 @@ const char *const kHelpText =
     "          then waits as find does\n"
     "  ports   port numbers and the devices behind them; (portlar) marks the\n"
     "          entries of the settings file's \"portlar\" section\n"
+    "  check   checks the line of PORT (default: the stored port) at the stored\n"
+    "          speed (9600 when none is stored and PORT is given): the device and\n"
+    "          its adapter, the modem lines, and a loopback test that sends 4\n"
+    "          bytes and waits a second for them to come back\n"
     "\n"
     "TEST is cift (the double-line test), 1 to 10, or SET:TEST; a command-set\n"
     "test sends --musteriakrani and --toplam as its upper and lower lines. Texts\n"
@@ -56,7 +61,9 @@ const char *const kHelpText =
     "wide-character interface, so Turkish letters show right in any code page.\n"
     "\n"
     "Exit status: 0 done; 1 the run failed, a scan found no port that opens, a\n"
-    "find ended without a yes, or the output could not be written; 2 wrong usage.\n";
+    "find ended without a yes, the line to check could not be opened, or the\n"
+    "output could not be written; 2 wrong usage. A check that ran ends with 0\n"
+    "whatever it found.\n";
 
 struct UsageError {
     QString message;
@@ -429,6 +436,82 @@ int ports(const QStringList &rest, const Context &c)
     return kDone;
 }
 
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+void printAdapter(const display::platform::AdapterFacts &a, QTextStream &out)
+{
+    QStringList facts;
+    if (!a.maker.isEmpty())
+        facts << QStringLiteral("maker ") + a.maker;
+    if (!a.model.isEmpty())
+        facts << QStringLiteral("model ") + a.model;
+    if (!a.serialNumber.isEmpty())
+        facts << QStringLiteral("serial number ") + a.serialNumber;
+    if (!a.usbId.isEmpty())
+        facts << QStringLiteral("USB ") + a.usbId;
+    out << "adapter: "
+        << (facts.isEmpty() ? QStringLiteral("none named (a built-in port or a pseudo-terminal)")
+                            : facts.join(QStringLiteral(", ")))
+        << '\n';
+    if (!a.byId.isEmpty())
+        out << "by-id: " << a.byId << '\n';
+    if (!a.systemName.isEmpty())
+        out << "system name: " << a.systemName << '\n';
+}
+
+void printReport(int port, const display::LineReport &r, QTextStream &out)
+{
+    out << "COM" << port << ": " << r.device << '\n';
+    printAdapter(r.adapter, out);
+    out << "modem lines: ";
+    if (r.modem)
+        out << "DSR " << onOff(r.modem->dsr) << ", CTS " << onOff(r.modem->cts) << ", DCD "
+            << onOff(r.modem->dcd) << ", RI " << onOff(r.modem->ri) << '\n';
+    else
+        out << "not available on this line\n";
+    out << "loopback: ";
+    switch (r.loopback) {
+    case display::Loopback::Echoed:
+        out << "the line echoes what it sends: TX and RX are bridged\n";
+        break;
+    case display::Loopback::Nothing:
+        out << "nothing came back: no loopback plug, or the device does not echo\n";
+        break;
+    case display::Loopback::Other:
+        out << "other bytes came back: " << display::hexBytes(r.back) << " ("
+            << display::escapedText(r.back) << ")\n";
+        break;
+    }
+}
+
+int check(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, {});
+    if (o.positional.size() > 1)
+        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(o.positional[1])};
+    std::optional<int> port;
+    if (!o.positional.isEmpty()) {
+        port = display::parsePortText(o.positional[0]);
+        if (!port)
+            throw UsageError{
+                QStringLiteral("port \"%1\" is not a port number").arg(o.positional[0])};
+    }
+    display::MSComm comm(display::portsFrom(c.settingsFolder));
+    display::LineReport report;
+    const display::RunResult r = display::runOnStoredLine(
+        c.settingsFolder,
+        [&](int n, const QString &speed) { report = display::checkLine(comm, n, speed); }, port);
+    if (!r.done) {
+        c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
+        return kFailed;
+    }
+    printReport(r.port, report, c.out);
+    return kDone;
+}
+
 struct Command {
     const char16_t *name;
     // How it is called, after "ekrantest "; a further line is printed as it
@@ -449,6 +532,7 @@ constexpr Command kCommands[] = {
     {u"find", "find FORM [--pause SECONDS]", findCommand},
     {u"find-table", "find-table SET [--pause SECONDS]", findTableCommand},
     {u"ports", "ports", ports},
+    {u"check", "check [PORT]", check},
     {u"--help", "--help", help},
     {u"-h", "", help},
     {u"help", "", help},

@@ -77,6 +77,14 @@ public:
         return real_->drain(idleMs);
     }
     void discard() override { real_->discard(); }
+    QByteArray read(qsizetype max, QDeadlineTimer deadline) override
+    {
+        return real_->read(max, deadline);
+    }
+    std::optional<display::platform::ModemLines> modemLines() override
+    {
+        return real_->modemLines();
+    }
     void close() override { real_->close(); }
     bool isOpen() const override { return real_->isOpen(); }
     QString errorText() const override { return real_->errorText(); }

@@ -98,6 +98,10 @@ void TestCli::usageErrors_data()
         << QStringList{"send", "4", "--table=pc857"}
         << "--table is for SET:TEST; the eleven tests go out in Windows-1254 as the window "
            "sends them";
+    QTest::newRow("check at no port number")
+        << QStringList{"check", "COM3"} << "port \"COM3\" is not a port number";
+    QTest::newRow("check of two ports")
+        << QStringList{"check", "3", "4"} << "unexpected argument \"4\"";
     QTest::newRow("ports with option")
         << QStringList{"ports", "--toplam2", "x"} << "unknown option --toplam2";
 }

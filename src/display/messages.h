@@ -33,6 +33,27 @@ inline const QString kTabloDenemeText =
 inline const QString kTabloKaydedildiText = QStringLiteral("%1 TABLOSU KAYDEDİLDİ.");
 inline const QString kTabloBulunamadiText = QStringLiteral("TABLO BULUNAMADI: HER TABLO DENENDİ.");
 
+// The command-set window's line check: the adapter, the modem lines, the loopback.
+inline const QString kHatKontrolText = QStringLiteral("HAT KONTROL EDİLİYOR...");
+inline const QString kCihazText = QStringLiteral("COM%1: %2");
+inline const QString kAdaptorText = QStringLiteral("ADAPTÖR: %1");
+inline const QString kAdaptorYokText =
+    QStringLiteral("ADAPTÖR: BİLDİRİLMEDİ (YERLEŞİK PORT VEYA SANAL HAT)");
+inline const QString kUreticiText = QStringLiteral("ÜRETİCİ %1");
+inline const QString kModelText = QStringLiteral("MODEL %1");
+inline const QString kSeriNoText = QStringLiteral("SERİ NO %1");
+inline const QString kUsbText = QStringLiteral("USB %1");
+inline const QString kByIdText = QStringLiteral("BY-ID: %1");
+inline const QString kSistemAdiText = QStringLiteral("SİSTEMDEKİ ADI: %1");
+inline const QString kModemText = QStringLiteral("DSR %1 / CTS %2 / DCD %3 / RI %4");
+inline const QString kAcikText = QStringLiteral("AÇIK");
+inline const QString kKapaliText = QStringLiteral("KAPALI");
+inline const QString kModemYokText = QStringLiteral("MODEM HATLARI BU HATTA OKUNAMIYOR");
+inline const QString kYankiliyorText = QStringLiteral("HAT YANKILIYOR: TX VE RX BAĞLI");
+inline const QString kGelmediText =
+    QStringLiteral("GERİ BİR ŞEY GELMEDİ: YANKI FİŞİ YOK VEYA CİHAZ YANKILAMIYOR");
+inline const QString kBaskaGeldiText = QStringLiteral("GERİ BAŞKA BAYTLAR GELDİ: %1");
+
 // The command-set window's find step.
 inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");
 inline const QString kBulunamadiText = QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ.");

@@ -175,11 +175,32 @@ void MSComm::open()
 
 void MSComm::setOutput(const QString &text)
 {
+    setOutputBytes(codepage::encode(text));
+}
+
+void MSComm::setOutputBytes(QByteArrayView bytes)
+{
     if (!line_->isOpen())
         fail(SerialFault::WriteFailed, QStringLiteral("port is not open"));
-    const QByteArray bytes = codepage::encode(text);
     if (!bytes.isEmpty())
         check(line_->write(bytes, kIdleMs), QStringLiteral("write"));
+}
+
+QByteArray MSComm::input(qsizetype max, int waitMs)
+{
+    if (!line_->isOpen())
+        fail(SerialFault::OpenFailed, QStringLiteral("port is not open"));
+    // The wait counts from when the bytes have left, whatever the speed.
+    check(line_->drain(kIdleMs), QStringLiteral("drain"));
+    const QByteArray in = line_->read(max, QDeadlineTimer(waitMs));
+    if (stop::stopping())
+        check(SerialLine::Result::Stopped, QStringLiteral("read"));
+    return in;
+}
+
+std::optional<platform::ModemLines> MSComm::modemLines()
+{
+    return line_->isOpen() ? line_->modemLines() : std::nullopt;
 }
 
 void MSComm::close()

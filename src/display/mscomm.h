@@ -40,6 +40,13 @@ public:
     void setSettings(const QString &settings);
     void setPortOpen(bool open);
     void setOutput(const QString &text);
+    // Bytes as they stand, in one write.
+    void setOutputBytes(QByteArrayView bytes);
+    // What comes back once the written bytes have left: up to max bytes,
+    // waited for until waitMs has passed.
+    QByteArray input(qsizetype max, int waitMs);
+    // The modem lines of the open port; empty when the line has none.
+    std::optional<platform::ModemLines> modemLines();
 
     bool portOpen() const { return line_->isOpen(); }
     QString device() const { return device_; }

@@ -73,6 +73,25 @@ public:
     }
 
     void discard() override { platform::discardOutput(port_.handle()); }
+    QByteArray read(qsizetype max, QDeadlineTimer deadline) override
+    {
+        QByteArray in;
+        port_.clearError();
+        while (in.size() < max && !stop::stopping()) {
+            in += port_.read(max - in.size());
+            if (in.size() >= max || deadline.hasExpired())
+                break;
+            // An event wait, in short steps so that a stop is heard.
+            if (!port_.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50))) &&
+                port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
+                break; // the line went away: nothing more will come
+        }
+        return in;
+    }
+    std::optional<platform::ModemLines> modemLines() override
+    {
+        return platform::modemLines(port_.handle());
+    }
     void close() override { port_.close(); }
     bool isOpen() const override { return port_.isOpen(); }
     QString errorText() const override { return port_.errorString(); }

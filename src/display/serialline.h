@@ -1,8 +1,11 @@
 #pragma once
 
 #include "linesettings.h"
+#include "serialplatform.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -38,6 +41,11 @@ public:
     virtual Result drain(int idleMs) = 0;
     // Drops what still waits to be sent, so a close cannot block on it.
     virtual void discard() = 0;
+    // What came back: waits for bytes until max arrived or the deadline
+    // passed; Stopped ends it early. Lines that cannot read return nothing.
+    virtual QByteArray read(qsizetype /*max*/, QDeadlineTimer /*deadline*/) { return {}; }
+    // The modem lines the line can read, if any.
+    virtual std::optional<platform::ModemLines> modemLines() { return std::nullopt; }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // The platform's words for the last failure.

@@ -95,6 +95,39 @@ bool hungUp(PortHandle handle);
 // Drops whatever still waits to be sent, so closing cannot block on it.
 void discardOutput(PortHandle handle);
 
+// What the system tells of a port's device and its adapter; empty texts for
+// what it does not know (a built-in port, a pseudo-terminal).
+struct AdapterFacts {
+    QString maker;
+    QString model;
+    QString serialNumber;
+    QString usbId;      // "0403:6001", USB vendor:product
+    QString byId;       // Linux: its /dev/serial/by-id name
+    QString systemName; // Windows: the system's own name for the port
+};
+
+// The modem lines a port reports.
+struct ModemLines {
+    bool dsr = false;
+    bool cts = false;
+    bool dcd = false;
+    bool ri = false;
+};
+
+// The device's facts, or what a test put in their place.
+AdapterFacts adapterFacts(const QString &device);
+// The modem lines of an open port, or what a test put in their place; empty
+// when the line has none to read (a pseudo-terminal).
+std::optional<ModemLines> modemLines(PortHandle handle);
+
+// Tests stand in for the system's answers above; empty puts the system back.
+void injectAdapterFacts(std::optional<AdapterFacts> facts);
+void injectModemLines(std::optional<ModemLines> lines);
+
+// The system's own answers, without stand-ins.
+AdapterFacts systemAdapterFacts(const QString &device);
+std::optional<ModemLines> systemModemLines(PortHandle handle);
+
 // The serial ports the system reports, numbered as the operator knows them:
 // COMn on Windows; on Linux in Wine's order (ttyS*, ttyUSB*, ttyACM*, the
 // rest, each group in numeric order).

@@ -219,6 +219,37 @@ bool alive(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// A sysfs attribute's text, its newline dropped.
+QString attribute(const QString &folder, const char *name)
+{
+    return QString::fromUtf8(smallFile(folder + u'/' + QLatin1StringView(name))).trimmed();
+}
+
+// The USB device a tty hangs from: the nearest folder above its device that
+// names a vendor. A few levels at most (port, interface, device).
+QString usbDeviceFolder(const QString &ttyName)
+{
+    QString folder =
+        QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(ttyName)).canonicalFilePath();
+    for (int up = 0; up < 4 && !folder.isEmpty() && folder != u"/"; ++up) {
+        if (QFileInfo::exists(folder + QStringLiteral("/idVendor")))
+            return folder;
+        folder = QFileInfo(folder).path();
+    }
+    return {};
+}
+
+// The /dev/serial/by-id link that leads to the device, if any.
+QString byIdName(const QString &real)
+{
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files)) {
+        if (link.canonicalFilePath() == real)
+            return link.absoluteFilePath();
+    }
+    return {};
+}
+
 } // namespace
 
 QString realDevice(const QString &device)
@@ -242,6 +273,35 @@ DeviceCheck checkDevice(const QString &device)
     if (::access(path.constData(), R_OK | W_OK) != 0)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
     return DeviceCheck::Ok;
+}
+
+AdapterFacts systemAdapterFacts(const QString &device)
+{
+    const QString real = realDevice(device);
+    AdapterFacts facts;
+    facts.byId = byIdName(real);
+    const QString name = QFileInfo(real).fileName();
+    // A name that could climb out of the class folder is no tty's.
+    if (name.isEmpty() || name.startsWith(u'.'))
+        return facts;
+    const QString usb = usbDeviceFolder(name);
+    if (usb.isEmpty())
+        return facts;
+    facts.maker = attribute(usb, "manufacturer");
+    facts.model = attribute(usb, "product");
+    facts.serialNumber = attribute(usb, "serial");
+    facts.usbId = attribute(usb, "idVendor") + u':' + attribute(usb, "idProduct");
+    return facts;
+}
+
+std::optional<ModemLines> systemModemLines(PortHandle handle)
+{
+    int bits = 0;
+    // A pseudo-terminal has no modem lines: the request fails.
+    if (::ioctl(handle, TIOCMGET, &bits) != 0)
+        return std::nullopt;
+    return ModemLines{(bits & TIOCM_DSR) != 0, (bits & TIOCM_CTS) != 0, (bits & TIOCM_CAR) != 0,
+                      (bits & TIOCM_RNG) != 0};
 }
 
 QString causeText(Cause cause)

@@ -59,6 +59,31 @@ DeviceCheck checkDevice(const QString &device)
     }
 }
 
+AdapterFacts systemAdapterFacts(const QString &device)
+{
+    AdapterFacts facts;
+    const QSerialPortInfo info(device);
+    if (info.isNull())
+        return facts;
+    facts.maker = info.manufacturer();
+    facts.serialNumber = info.serialNumber();
+    if (info.hasVendorIdentifier() && info.hasProductIdentifier())
+        facts.usbId = QStringLiteral("%1:%2")
+                          .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                          .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
+    facts.systemName = info.description();
+    return facts;
+}
+
+std::optional<ModemLines> systemModemLines(PortHandle handle)
+{
+    DWORD status = 0;
+    if (!GetCommModemStatus(handle, &status))
+        return std::nullopt;
+    return ModemLines{(status & MS_DSR_ON) != 0, (status & MS_CTS_ON) != 0,
+                      (status & MS_RLSD_ON) != 0, (status & MS_RING_ON) != 0};
+}
+
 QString causeText(Cause cause)
 {
     switch (cause) {

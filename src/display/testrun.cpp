@@ -54,12 +54,24 @@ RunResult runTest(int test, const SampleTexts &texts, MSComm &comm, const QStrin
 
 RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &settingsFolder)
 {
+    return runOnStoredLine(settingsFolder, [&](int port, const QString &speed) {
+        sendSession(comm, port, speed, writes);
+    });
+}
+
+RunResult runOnStoredLine(const QString &settingsFolder, const LineSession &session,
+                          std::optional<int> port)
+{
     using ayarmodul::ayaroku;
     using ayarmodul::ayaryolu;
     using ayarmodul::kLineSection;
 
+    QString speed = ayaroku(kLineSection, ayarmodul::kSpeedKey, ayaryolu(settingsFolder));
+    if (port && speed.isEmpty())
+        speed = QStringLiteral("9600");
     const QString portText = ayaroku(kLineSection, ayarmodul::kPortKey, ayaryolu(settingsFolder));
-    const std::optional<int> port = parsePortText(portText);
+    if (!port)
+        port = parsePortText(portText);
     if (!port) {
         if (!portText.isEmpty())
             return {false, std::nullopt,
@@ -74,8 +86,7 @@ RunResult runWrites(const QStringList &writes, MSComm &comm, const QString &sett
                 RunResult::kNoPortStored};
     }
     try {
-        sendSession(comm, *port,
-                    ayaroku(kLineSection, ayarmodul::kSpeedKey, ayaryolu(settingsFolder)), writes);
+        session(*port, speed);
     } catch (const SerialError &e) {
         return {false, e.fault(), e.message(), *port};
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace display {
@@ -35,6 +36,14 @@ bool storeLine(const QString &settingsFolder, const QString &port, const QString
 // settings at that speed, open, each write, close. A refused step throws
 // SerialError and leaves the port closed.
 void sendSession(MSComm &comm, int port, const QString &speed, const QStringList &writes);
+
+// Runs session on the port and speed stored in settingsFolder, read afresh
+// (on `port` instead, when given, at the stored speed or 9600). A stored
+// port that cannot be used, or the SerialError the session throws, is the
+// result's cause.
+using LineSession = std::function<void(int port, const QString &speed)>;
+RunResult runOnStoredLine(const QString &settingsFolder, const LineSession &session,
+                          std::optional<int> port = std::nullopt);
 
 // One run: read port and speed afresh from the settings file in
 // settingsFolder, open the port, write the texts in order, close the port.

@@ -1,6 +1,7 @@
 #include "komutsetleri.h"
 
 #include "display/commandsets.h"
+#include "display/linecheck.h"
 #include "display/messages.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
@@ -46,6 +47,8 @@ constexpr Control kControls[] = {
     {"testdugmesi(6)", Kind::Button, "", 3840, 1440, 1755, 735, kLightOrange, kArialBold},
     {"testdugmesi(7)", Kind::Button, "", 5700, 1440, 1755, 735, kLightOrange, kArialBold},
     {"testdugmesi(8)", Kind::Button, "", 120, 2280, 1755, 735, kLightOrange, kArialBold},
+    // The line itself: adapter, modem lines, loopback.
+    {"Command6", Kind::Button, "HAT KONTROLÜ", 1980, 2280, 1755, 735, kLightGreen, kArialBold},
     {"Label2", Kind::Label, "GÖNDERİLECEK BAYTLAR", 120, 3180, 3135, 285, 0, kTahoma},
     {"baytlar", Kind::Memo, "", 120, 3480, 7335, 855, kLightYellow, kMono},
     {"Frame1", Kind::Frame, "BUL", 120, 4500, 7335, 1575, kLightGrey},
@@ -62,10 +65,10 @@ constexpr Control kControls[] = {
 // clang-format on
 
 constexpr const char *kFocusOrder[] = {
-    "setler",         "tablolar",       "testdugmesi(0)", "testdugmesi(1)",
-    "testdugmesi(2)", "testdugmesi(3)", "testdugmesi(4)", "testdugmesi(5)",
-    "testdugmesi(6)", "testdugmesi(7)", "testdugmesi(8)", "Command1",
-    "Command2",       "Command3",       "Command4",       "vkCommand1",
+    "setler",         "tablolar",       "testdugmesi(0)", "testdugmesi(1)", "testdugmesi(2)",
+    "testdugmesi(3)", "testdugmesi(4)", "testdugmesi(5)", "testdugmesi(6)", "testdugmesi(7)",
+    "testdugmesi(8)", "Command6",       "Command1",       "Command2",       "Command3",
+    "Command4",       "vkCommand1",
 };
 
 // The specified double-line test heads the list: finding the display for
@@ -78,6 +81,53 @@ QString hexOf(const QStringList &writes)
     QStringList lines;
     for (const QString &w : writes)
         lines.append(display::hexOf(w));
+    return lines.join(u'\n');
+}
+
+QString onOff(bool on)
+{
+    return on ? messages::kAcikText : messages::kKapaliText;
+}
+
+QString adapterLine(const display::platform::AdapterFacts &a)
+{
+    QStringList facts;
+    if (!a.maker.isEmpty())
+        facts << messages::kUreticiText.arg(a.maker);
+    if (!a.model.isEmpty())
+        facts << messages::kModelText.arg(a.model);
+    if (!a.serialNumber.isEmpty())
+        facts << messages::kSeriNoText.arg(a.serialNumber);
+    if (!a.usbId.isEmpty())
+        facts << messages::kUsbText.arg(a.usbId);
+    return facts.isEmpty() ? messages::kAdaptorYokText
+                           : messages::kAdaptorText.arg(facts.join(QStringLiteral(", ")));
+}
+
+QString loopbackLine(const display::LineReport &r)
+{
+    switch (r.loopback) {
+    case display::Loopback::Echoed: return messages::kYankiliyorText;
+    case display::Loopback::Nothing: return messages::kGelmediText;
+    case display::Loopback::Other:
+        return messages::kBaskaGeldiText.arg(display::hexBytes(r.back) + QStringLiteral(" (") +
+                                             display::escapedText(r.back) + u')');
+    }
+    return {};
+}
+
+// The check's findings, one a line, for the bytes box.
+QString reportText(int port, const display::LineReport &r)
+{
+    QStringList lines{messages::kCihazText.arg(port).arg(r.device), adapterLine(r.adapter)};
+    if (!r.adapter.byId.isEmpty())
+        lines << messages::kByIdText.arg(r.adapter.byId);
+    if (!r.adapter.systemName.isEmpty())
+        lines << messages::kSistemAdiText.arg(r.adapter.systemName);
+    lines << (r.modem ? messages::kModemText.arg(onOff(r.modem->dsr), onOff(r.modem->cts),
+                                                 onOff(r.modem->dcd), onOff(r.modem->ri))
+                      : messages::kModemYokText);
+    lines << loopbackLine(r);
     return lines.join(u'\n');
 }
 
@@ -121,6 +171,8 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
     connect(answers_[0], &QPushButton::clicked, this, &KomutSetleri::command2Click);
     connect(answers_[1], &QPushButton::clicked, this, &KomutSetleri::command3Click);
     connect(answers_[2], &QPushButton::clicked, this, &KomutSetleri::command4Click);
+    command6_ = control<QPushButton>(c, "Command6");
+    connect(command6_, &QPushButton::clicked, this, &KomutSetleri::command6Click);
     connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
 
     setFocusOrder(c, kFocusOrder);
@@ -354,6 +406,34 @@ void KomutSetleri::tableSeen()
                         QLatin1StringView(codepage::tableInfo(table).caption))
                   : QString());
     showMessage(this, saved ? messages::kKayitEdildiText : messages::kKayitEdilemediText);
+}
+
+// HAT KONTROLÜ: the stored line's adapter, modem lines and loopback.
+void KomutSetleri::command6Click()
+{
+    auto result = std::make_shared<display::RunResult>();
+    auto report = std::make_shared<display::LineReport>();
+    const QString folder = settingsFolder_;
+    const bool started = line_.start(
+        command6_,
+        [result, report, folder](display::MSComm &MSComm1) {
+            *result = display::runOnStoredLine(folder, [&](int port, const QString &speed) {
+                *report = display::checkLine(MSComm1, port, speed);
+            });
+        },
+        [this, result, report] {
+            ilerleme_->setFormat(QString());
+            if (!result->done) {
+                durum_->setText(causeLine(*result));
+                return;
+            }
+            baytlar_->setPlainText(reportText(result->port, *report));
+            durum_->setText(loopbackLine(*report));
+        });
+    if (!started)
+        return;
+    endFind(QString());
+    ilerleme_->setFormat(messages::kHatKontrolText);
 }
 
 void KomutSetleri::command4Click()

@@ -50,6 +50,7 @@ private:
     void command3Click(); // SONRAKİ
     void command4Click(); // DURDUR: stops the find step
     void command5Click(); // TABLOYU BUL
+    void command6Click(); // HAT KONTROLÜ
     void tryTable();
     void tableSeen();
     void tryNext();
@@ -81,6 +82,7 @@ private:
     // stopped, so that DURDUR never turns them into a failed run.
     bool tableSending_ = false;
     QPushButton *command5_ = nullptr;
+    QPushButton *command6_ = nullptr;
     bool trying_ = false; // a find try runs
 };
 

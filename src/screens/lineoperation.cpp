@@ -29,8 +29,6 @@ bool LineOperation::start(QAbstractButton *pressed, display::LineWorker::Job job
     return true;
 }
 
-namespace {
-
 QString causeLine(const display::RunResult &r)
 {
     using display::RunResult;
@@ -42,8 +40,6 @@ QString causeLine(const display::RunResult &r)
     default: return messages::kKayitliPortYokText;
     }
 }
-
-} // namespace
 
 // The run's failure is told when it has ended, never while the port is open.
 bool LineOperation::sendTest(QAbstractButton *pressed, const QStringList &writes,

@@ -2,6 +2,7 @@
 
 #include "busymark.h"
 #include "display/lineworker.h"
+#include "display/testrun.h"
 
 #include <QStringList>
 
@@ -12,6 +13,9 @@ class QLabel;
 class QWidget;
 
 namespace screens {
+
+// A failed run's cause in a line, as the windows show it ("COM4: HAT BAYT ALMIYOR").
+QString causeLine(const display::RunResult &r);
 
 // A window's line operations: each runs beside the window on the window's
 // own worker, the pressed button stays in while it runs, and a press while

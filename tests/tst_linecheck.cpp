@@ -1,0 +1,239 @@
+// The line check from the command-set window and the command line: the
+// adapter's facts and the modem lines put in through the serial platform
+// layer, a pseudo-terminal as the line with a far side that echoes, answers
+// or stays silent.
+#include "clirunner.h"
+#include "display/linecheck.h"
+#include "display/serialplatform.h"
+#include "farside.h"
+#include "hookedline.h"
+#include "screens/komutsetleri.h"
+#include "support.h"
+#include "widgetsupport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+using display::platform::AdapterFacts;
+using display::platform::ModemLines;
+using Facts = std::optional<AdapterFacts>;
+using Lines = std::optional<ModemLines>;
+
+Q_DECLARE_METATYPE(FarSide::Mode)
+
+namespace {
+
+// What the tests put in place of the system's answers, taken back at the end.
+struct StandIns {
+    StandIns(const Facts &facts, const Lines &lines)
+    {
+        display::platform::injectAdapterFacts(facts);
+        display::platform::injectModemLines(lines);
+    }
+    ~StandIns()
+    {
+        display::platform::injectAdapterFacts(std::nullopt);
+        display::platform::injectModemLines(std::nullopt);
+    }
+    StandIns(const StandIns &) = delete;
+    StandIns &operator=(const StandIns &) = delete;
+};
+
+const AdapterFacts kFtdi{QStringLiteral("FTDI"),
+                         QStringLiteral("FT232R USB UART"),
+                         QStringLiteral("A10K3X7Z"),
+                         QStringLiteral("0403:6001"),
+                         QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3X7Z-if00"),
+                         {}};
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+bool waitUntilIdle()
+{
+    return QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 30000);
+}
+
+} // namespace
+
+class TestLineCheck : public QObject {
+    Q_OBJECT
+    static void cases();
+
+private slots:
+    void fromTheWindow_data() { cases(); }
+    void fromTheWindow();
+    void fromTheCommandLine_data() { cases(); }
+    void fromTheCommandLine();
+    void failureSaysWhatATestSays();
+    void windowStaysLive();
+};
+
+void TestLineCheck::cases()
+{
+    QTest::addColumn<FarSide::Mode>("mode");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<Facts>("facts");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<QStringList>("cli");
+
+    QTest::newRow("loopback plug on a pseudo-terminal")
+        << FarSide::Mode::Echo << QByteArray() << Facts() << Lines()
+        << QStringList{"ADAPTÖR: BİLDİRİLMEDİ (YERLEŞİK PORT VEYA SANAL HAT)",
+                       "MODEM HATLARI BU HATTA OKUNAMIYOR", "HAT YANKILIYOR: TX VE RX BAĞLI"}
+        << QStringList{"adapter: none named (a built-in port or a pseudo-terminal)",
+                       "modem lines: not available on this line",
+                       "loopback: the line echoes what it sends: TX and RX are bridged"};
+    QTest::newRow("USB adapter, silent device")
+        << FarSide::Mode::Silent << QByteArray() << Facts(kFtdi)
+        << Lines(ModemLines{true, false, true, false})
+        << QStringList{"ADAPTÖR: ÜRETİCİ FTDI, MODEL FT232R USB UART, SERİ NO A10K3X7Z, USB "
+                       "0403:6001",
+                       "BY-ID: " + kFtdi.byId, "DSR AÇIK / CTS KAPALI / DCD AÇIK / RI KAPALI",
+                       "GERİ BİR ŞEY GELMEDİ: YANKI FİŞİ YOK VEYA CİHAZ YANKILAMIYOR"}
+        << QStringList{"adapter: maker FTDI, model FT232R USB UART, serial number A10K3X7Z, USB "
+                       "0403:6001",
+                       "by-id: " + kFtdi.byId, "modem lines: DSR on, CTS off, DCD on, RI off",
+                       "loopback: nothing came back: no loopback plug, or the device does not "
+                       "echo"};
+    // A Windows port: the system's own name, no by-id link; the device
+    // answers something of its own, shown escaped.
+    QTest::newRow("device that answers")
+        << FarSide::Mode::Answer << QByteArray("\x06\\\xFE\x81", 4)
+        << Facts(AdapterFacts{QStringLiteral("Prolific"),
+                              {},
+                              {},
+                              QStringLiteral("067b:2303"),
+                              {},
+                              QStringLiteral("Prolific USB-to-Serial Comm Port (COM4)")})
+        << Lines(ModemLines{false, true, false, true})
+        << QStringList{"ADAPTÖR: ÜRETİCİ Prolific, USB 067b:2303",
+                       "SİSTEMDEKİ ADI: Prolific USB-to-Serial Comm Port (COM4)",
+                       "DSR KAPALI / CTS AÇIK / DCD KAPALI / RI AÇIK",
+                       "GERİ BAŞKA BAYTLAR GELDİ: 06 5C FE 81 (\\x06\\\\ş\\x81)"}
+        << QStringList{"adapter: maker Prolific, USB 067b:2303",
+                       "system name: Prolific USB-to-Serial Comm Port (COM4)",
+                       "modem lines: DSR off, CTS on, DCD off, RI on",
+                       "loopback: other bytes came back: 06 5C FE 81 (\\x06\\\\ş\\x81)"};
+}
+
+// HAT KONTROLÜ on the stored line: the findings in the bytes box, the
+// loopback's verdict on the status line, and no byte but the pattern sent.
+void TestLineCheck::fromTheWindow()
+{
+    QFETCH(FarSide::Mode, mode);
+    QFETCH(QByteArray, answer);
+    QFETCH(Facts, facts);
+    QFETCH(Lines, lines);
+    QFETCH(QStringList, window);
+    LineFixture f(4, QStringLiteral("19200"));
+    const StandIns standIns(facts, lines);
+    FarSide far(f.line, mode, answer);
+    QVERIFY(far.running());
+    screens::KomutSetleri w(
+        f.folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(button(&w, "Command6")->text(), QStringLiteral("HAT KONTROLÜ"));
+
+    QTest::mouseClick(button(&w, "Command6"), Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QTRY_VERIFY(!button(&w, "Command6")->isDown());
+    const QString shown = w.findChild<QPlainTextEdit *>(QStringLiteral("baytlar"))->toPlainText();
+    QCOMPARE(shown, (QStringList{"COM4: " + f.line.slavePath()} + window).join(u'\n'));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("durum"))->text(), window.last());
+    QCOMPARE(far.stop().toHex(' '), display::kLoopbackPattern.toHex(' '));
+}
+
+// ekrantest check, on the stored port or on the one given.
+void TestLineCheck::fromTheCommandLine()
+{
+    QFETCH(FarSide::Mode, mode);
+    QFETCH(QByteArray, answer);
+    QFETCH(Facts, facts);
+    QFETCH(Lines, lines);
+    QFETCH(QStringList, cli);
+    LineFixture f(4, QStringLiteral("19200"));
+    QVERIFY(f.folder.map(6, f.line.slavePath()));
+    const StandIns standIns(facts, lines);
+    for (const QStringList &args : {QStringList{"check"}, QStringList{"check", "6"}}) {
+        FarSide far(f.line, mode, answer);
+        QVERIFY(far.running());
+        const CliResult r = ::cli(args, f.folder.path());
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        const QString port = args.size() > 1 ? QStringLiteral("COM6: ") : QStringLiteral("COM4: ");
+        QCOMPARE(r.out, (QStringList{port + f.line.slavePath()} + cli).join(u'\n') + u'\n');
+        QCOMPARE(far.stop().toHex(' '), display::kLoopbackPattern.toHex(' '));
+    }
+}
+
+// A line that does not open is told as a test run tells it, in the window
+// and on the command line.
+void TestLineCheck::failureSaysWhatATestSays()
+{
+    LineFixture f(4, QStringLiteral("9600"));
+    PortHolder holder(f.line.slavePath());
+    QVERIFY(holder.holding());
+    QString afterTest;
+    screens::KomutSetleri w(
+        f.folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<SeenMessage> seen = answerMessages([&] {
+        QTest::mouseClick(button(&w, "testdugmesi(0)"), Qt::LeftButton);
+        QVERIFY(waitUntilIdle());
+    });
+    QCOMPARE(seen.size(), 1);
+    afterTest = status->text();
+    QVERIFY2(afterTest.startsWith(u"COM4: "), qPrintable(afterTest));
+    status->clear();
+    QTest::mouseClick(button(&w, "Command6"), Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QTRY_COMPARE(status->text(), afterTest);
+
+    const CliResult send = ::cli({QStringLiteral("send"), QStringLiteral("4")}, f.folder.path());
+    const CliResult check = ::cli({QStringLiteral("check")}, f.folder.path());
+    QCOMPARE(check.code, 1);
+    QCOMPARE(check.out, QString());
+    QVERIFY2(check.err.contains(u"in use by another program"), qPrintable(check.err));
+    QCOMPARE(check.err, send.err);
+    QCOMPARE(f.line.rest(), QByteArray());
+}
+
+// The check runs beside the window: held inside its open, the window still
+// answers, and says an operation runs.
+void TestLineCheck::windowStaysLive()
+{
+    LineFixture f(4, QStringLiteral("9600"));
+    FarSide far(f.line, FarSide::Mode::Echo);
+    LineHooks hooks;
+    Gate gate;
+    hooks.open = [&](const QString &) { gate.pass(); };
+    HookedLines hooked(hooks);
+    screens::KomutSetleri w(
+        f.folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(button(&w, "Command6"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return gate.holding(); }, 30000));
+    QVERIFY(button(&w, "Command6")->isDown());
+    QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"))->format(),
+             QStringLiteral("HAT KONTROL EDİLİYOR..."));
+    QTest::mouseClick(button(&w, "testdugmesi(0)"), Qt::LeftButton);
+    auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
+    QCOMPARE(status->text(), QStringLiteral("BİR PORT İŞLEMİ SÜRÜYOR; BİTMESİNİ BEKLEYİN."));
+    gate.open();
+    QVERIFY(waitUntilIdle());
+    QTRY_COMPARE(status->text(), QStringLiteral("HAT YANKILIYOR: TX VE RX BAĞLI"));
+    QCOMPARE(far.stop(), display::kLoopbackPattern);
+}
+
+QTEST_MAIN(TestLineCheck)
+#include "tst_linecheck.moc"
