@@ -7,6 +7,7 @@
 #include "display/messages.h"
 #include "display/portmap.h"
 #include "display/portscan.h"
+#include "display/rawsend.h"
 #include "display/testrun.h"
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
@@ -45,6 +46,10 @@ const char *const kHelpText =
     "          speed (9600 when none is stored and PORT is given): the device and\n"
     "          its adapter, the modem lines, and a loopback test that sends 4\n"
     "          bytes and waits a second for them to come back\n"
+    "  raw     sends BYTES on the stored port and speed in one write: hex pairs\n"
+    "          and quoted texts, mixed ('1B 40 \"MERHABA\" 0D'; texts in\n"
+    "          Windows-1254), then shows in hex and as text what came back\n"
+    "          within --answer MS milliseconds (default 300; at most 4096 bytes)\n"
     "\n"
     "TEST is cift (the double-line test), 1 to 10, or SET:TEST; a command-set\n"
     "test sends --musteriakrani and --toplam as its upper and lower lines. Texts\n"
@@ -75,6 +80,7 @@ struct Options {
     std::optional<QString> speed;
     std::optional<QString> pause;
     std::optional<codepage::Table> table;
+    std::optional<QString> answer;
 };
 
 codepage::Table tableNamed(const QString &name)
@@ -124,6 +130,8 @@ Options parseOptions(const QStringList &args, const QStringList &allowed)
             o.pause = value;
         else if (name == u"table")
             o.table = tableNamed(value);
+        else if (name == u"answer")
+            o.answer = value;
     }
     return o;
 }
@@ -512,6 +520,69 @@ int check(const QStringList &rest, const Context &c)
     return kDone;
 }
 
+QString rawRefusal(const display::RawError &e)
+{
+    switch (e.kind) {
+    case display::RawError::Empty:
+        return QStringLiteral("no bytes to send; write hex pairs and quoted texts, "
+                              "as 1B 40 \"MERHABA\" 0D");
+    case display::RawError::NotHex: return QStringLiteral("\"%1\" is not hex pairs").arg(e.piece);
+    case display::RawError::OpenQuote:
+        return QStringLiteral("the quote in %1 is not closed").arg(e.piece);
+    case display::RawError::NotInCodePage:
+        return QStringLiteral("%1 is not in Windows-1254").arg(e.piece);
+    }
+    return {};
+}
+
+int answerWait(const Options &o)
+{
+    if (!o.answer)
+        return display::kAnswerWaitMs;
+    bool ok = false;
+    const int ms = o.answer->toInt(&ok);
+    if (!ok || ms < 0 || ms > 60000)
+        throw UsageError{
+            QStringLiteral("answer wait \"%1\" is not a number of milliseconds from 0 to 60000")
+                .arg(*o.answer)};
+    return ms;
+}
+
+void printAnswer(const QByteArray &answer, int waitMs, QTextStream &out)
+{
+    if (answer.isEmpty()) {
+        out << "answer: none within " << waitMs << " ms\n";
+        return;
+    }
+    out << "answer: " << display::hexBytes(answer) << '\n'
+        << "answer text: " << display::escapedText(answer) << '\n';
+    if (answer.size() >= display::kAnswerMax)
+        out << "answer cut at " << display::kAnswerMax << " bytes\n";
+}
+
+int raw(const QStringList &rest, const Context &c)
+{
+    const Options o = parseOptions(rest, {QStringLiteral("answer")});
+    const int waitMs = answerWait(o);
+    display::RawError error;
+    const std::optional<QByteArray> bytes = display::parseRawBytes(o.positional.join(u' '), &error);
+    if (!bytes)
+        throw UsageError{rawRefusal(error)};
+    display::MSComm comm(display::portsFrom(c.settingsFolder));
+    QByteArray answer;
+    const display::RunResult r =
+        display::runOnStoredLine(c.settingsFolder, [&](int port, const QString &speed) {
+            answer = display::sendRaw(comm, port, speed, *bytes, waitMs);
+        });
+    if (!r.done) {
+        c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
+        return kFailed;
+    }
+    c.out << "sent: " << display::hexBytes(*bytes) << '\n';
+    printAnswer(answer, waitMs, c.out);
+    return kDone;
+}
+
 struct Command {
     const char16_t *name;
     // How it is called, after "ekrantest "; a further line is printed as it
@@ -533,6 +604,7 @@ constexpr Command kCommands[] = {
     {u"find-table", "find-table SET [--pause SECONDS]", findTableCommand},
     {u"ports", "ports", ports},
     {u"check", "check [PORT]", check},
+    {u"raw", "raw BYTES... [--answer MS]", raw},
     {u"--help", "--help", help},
     {u"-h", "", help},
     {u"help", "", help},

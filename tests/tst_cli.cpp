@@ -102,6 +102,16 @@ void TestCli::usageErrors_data()
         << QStringList{"check", "COM3"} << "port \"COM3\" is not a port number";
     QTest::newRow("check of two ports")
         << QStringList{"check", "3", "4"} << "unexpected argument \"4\"";
+    QTest::newRow("raw without bytes")
+        << QStringList{"raw"}
+        << "no bytes to send; write hex pairs and quoted texts, as 1B 40 \"MERHABA\" 0D";
+    QTest::newRow("raw with a half pair")
+        << QStringList{"raw", "1B", "4"} << "\"4\" is not hex pairs";
+    QTest::newRow("raw with an open quote")
+        << QStringList{"raw", "\"AB", "0D"} << "the quote in \"AB 0D is not closed";
+    QTest::newRow("raw answer wait not a number")
+        << QStringList{"raw", "0C", "--answer", "1s"}
+        << "answer wait \"1s\" is not a number of milliseconds from 0 to 60000";
     QTest::newRow("ports with option")
         << QStringList{"ports", "--toplam2", "x"} << "unknown option --toplam2";
 }

@@ -4,6 +4,7 @@
 // or stays silent.
 #include "clirunner.h"
 #include "display/linecheck.h"
+#include "display/rawsend.h"
 #include "display/serialplatform.h"
 #include "farside.h"
 #include "hookedline.h"
@@ -12,6 +13,7 @@
 #include "widgetsupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,6 +72,13 @@ private slots:
     void fromTheCommandLine_data() { cases(); }
     void fromTheCommandLine();
     void failureSaysWhatATestSays();
+    void rawText_data();
+    void rawText();
+    static void sends();
+    void sendFromTheWindow_data() { sends(); }
+    void sendFromTheWindow();
+    void sendFromTheCommandLine_data() { sends(); }
+    void sendFromTheCommandLine();
     void windowStaysLive();
 };
 
@@ -197,6 +206,11 @@ void TestLineCheck::failureSaysWhatATestSays()
     QTest::mouseClick(button(&w, "Command6"), Qt::LeftButton);
     QVERIFY(waitUntilIdle());
     QTRY_COMPARE(status->text(), afterTest);
+    status->clear();
+    w.findChild<QLineEdit *>(QStringLiteral("serbest"))->setText(QStringLiteral("0C"));
+    QTest::mouseClick(button(&w, "Command7"), Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QTRY_COMPARE(status->text(), afterTest);
 
     const CliResult send = ::cli({QStringLiteral("send"), QStringLiteral("4")}, f.folder.path());
     const CliResult check = ::cli({QStringLiteral("check")}, f.folder.path());
@@ -204,6 +218,12 @@ void TestLineCheck::failureSaysWhatATestSays()
     QCOMPARE(check.out, QString());
     QVERIFY2(check.err.contains(u"in use by another program"), qPrintable(check.err));
     QCOMPARE(check.err, send.err);
+    const CliResult raw =
+        ::cli({QStringLiteral("raw"), QStringLiteral("0C"), QStringLiteral("--answer=50")},
+              f.folder.path());
+    QCOMPARE(raw.code, 1);
+    QCOMPARE(raw.out, QString());
+    QCOMPARE(raw.err, send.err);
     QCOMPARE(f.line.rest(), QByteArray());
 }
 
@@ -233,6 +253,132 @@ void TestLineCheck::windowStaysLive()
     QVERIFY(waitUntilIdle());
     QTRY_COMPARE(status->text(), QStringLiteral("HAT YANKILIYOR: TX VE RX BAĞLI"));
     QCOMPARE(far.stop(), display::kLoopbackPattern);
+}
+
+void TestLineCheck::rawText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("piece");
+    const int ok = -1;
+    QTest::newRow("pairs and a text")
+        << "1B 40 \"MERHABA\" 0D" << QByteArray("\x1b@MERHABA\r") << ok << QString();
+    QTest::newRow("pairs together, lower case")
+        << "1b40ff" << QByteArray("\x1b@\xff") << ok << QString();
+    QTest::newRow("Turkish text in Windows-1254")
+        << "\"ŞİĞ\"0D" << QByteArray("\xde\xdd\xd0\r") << ok << QString();
+    QTest::newRow("quote and backslash inside a text")
+        << R"("a\"b\\c\d")" << QByteArray("a\"b\\c\\d") << ok << QString();
+    QTest::newRow("empty text is no byte")
+        << "\"\"" << QByteArray() << int(display::RawError::Empty) << QString();
+    QTest::newRow("blank") << "  " << QByteArray() << int(display::RawError::Empty) << QString();
+    QTest::newRow("odd digit") << "1B 4" << QByteArray() << int(display::RawError::NotHex) << "4";
+    QTest::newRow("word without quotes")
+        << "1B MERHABA" << QByteArray() << int(display::RawError::NotHex) << "MERHABA";
+    QTest::newRow("open quote") << "0D \"ABC" << QByteArray() << int(display::RawError::OpenQuote)
+                                << "\"ABC";
+    QTest::newRow("letter outside the code page")
+        << "\"5 ₺\"" << QByteArray() << int(display::RawError::NotInCodePage) << "₺";
+}
+
+// The free send's bytes: hex pairs and quoted texts, nothing else.
+void TestLineCheck::rawText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, error);
+    QFETCH(QString, piece);
+    display::RawError e;
+    const std::optional<QByteArray> parsed = display::parseRawBytes(text, &e);
+    QCOMPARE(parsed.has_value(), error < 0);
+    if (parsed)
+        QCOMPARE(parsed->toHex(' '), bytes.toHex(' '));
+    else
+        QCOMPARE(std::pair(int(e.kind), e.piece), std::pair(error, piece));
+}
+
+void TestLineCheck::sends()
+{
+    QTest::addColumn<FarSide::Mode>("mode");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<QStringList>("cli");
+    const QString text = QStringLiteral("1B 40 \"MERHABA Ş\" 0D");
+    const QByteArray sent("\x1b@MERHABA \xde\r");
+    const QString hex = QStringLiteral("1B 40 4D 45 52 48 41 42 41 20 DE 0D");
+    QTest::newRow("silent display")
+        << FarSide::Mode::Silent << QByteArray() << text << sent
+        << QStringList{"GÖNDERİLDİ: " + hex, "GÖNDERİLDİ; 300 MS İÇİNDE CEVAP GELMEDİ"}
+        << QStringList{"sent: " + hex, "answer: none within 300 ms"};
+    QTest::newRow("display that answers")
+        << FarSide::Mode::Answer << QByteArray("\x06OK\xfd\x00", 5) << text << sent
+        << QStringList{"GÖNDERİLDİ: " + hex, "CEVAP: 06 4F 4B FD 00", "CEVAP METNİ: \\x06OKı\\x00",
+                       "GÖNDERİLDİ; 5 BAYT CEVAP GELDİ"}
+        << QStringList{"sent: " + hex, "answer: 06 4F 4B FD 00", "answer text: \\x06OKı\\x00"};
+    QTest::newRow("echo") << FarSide::Mode::Echo << QByteArray() << QStringLiteral("\"A\"42")
+                          << QByteArray("AB")
+                          << QStringList{"GÖNDERİLDİ: 41 42", "CEVAP: 41 42", "CEVAP METNİ: AB",
+                                         "GÖNDERİLDİ; 2 BAYT CEVAP GELDİ"}
+                          << QStringList{"sent: 41 42", "answer: 41 42", "answer text: AB"};
+    // An answer that goes on is cut at 4 KB.
+    const QByteArray flood(5000, 'x');
+    QTest::newRow("answer over 4 KB")
+        << FarSide::Mode::Answer << flood << QStringLiteral("0C") << QByteArray("\x0c")
+        << QStringList{"GÖNDERİLDİ: 0C", "CEVAP: " + display::hexBytes(flood.left(4096)),
+                       "CEVAP METNİ: " + QString(4096, u'x'), "CEVABIN İLK 4096 BAYTI GÖSTERİLDİ",
+                       "GÖNDERİLDİ; 4096 BAYT CEVAP GELDİ"}
+        << QStringList{"sent: 0C", "answer: " + display::hexBytes(flood.left(4096)),
+                       "answer text: " + QString(4096, u'x'), "answer cut at 4096 bytes"};
+}
+
+// SERBEST GÖNDER: the typed bytes on the stored line in one write; what was
+// sent and what came back in the bytes box, the answer's size on the status line.
+void TestLineCheck::sendFromTheWindow()
+{
+    QFETCH(FarSide::Mode, mode);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, window);
+    LineFixture f(4, QStringLiteral("19200"));
+    FarSide far(f.line, mode, answer);
+    QVERIFY(far.running());
+    screens::KomutSetleri w(
+        f.folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.findChild<QLineEdit *>(QStringLiteral("serbest"))->setText(text);
+    QTest::mouseClick(button(&w, "Command7"), Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QTRY_VERIFY(!button(&w, "Command7")->isDown());
+    const QString status = window.takeLast();
+    QCOMPARE(w.findChild<QPlainTextEdit *>(QStringLiteral("baytlar"))->toPlainText(),
+             window.join(u'\n'));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("durum"))->text(), status);
+    QCOMPARE(far.stop().toHex(' '), sent.toHex(' '));
+}
+
+// ekrantest raw: the arguments are joined, so the shell's words and quotes
+// may fall either way.
+void TestLineCheck::sendFromTheCommandLine()
+{
+    QFETCH(FarSide::Mode, mode);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, cli);
+    LineFixture f(4, QStringLiteral("19200"));
+    FarSide far(f.line, mode, answer);
+    QVERIFY(far.running());
+    const CliResult r =
+        ::cli(QStringList{QStringLiteral("raw")} + text.split(u' '), f.folder.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, cli.join(u'\n') + u'\n');
+    QCOMPARE(far.stop().toHex(' '), sent.toHex(' '));
 }
 
 QTEST_MAIN(TestLineCheck)

@@ -54,6 +54,19 @@ inline const QString kGelmediText =
     QStringLiteral("GERİ BİR ŞEY GELMEDİ: YANKI FİŞİ YOK VEYA CİHAZ YANKILAMIYOR");
 inline const QString kBaskaGeldiText = QStringLiteral("GERİ BAŞKA BAYTLAR GELDİ: %1");
 
+// Its free send: the bytes typed, what came back.
+inline const QString kGonderildiText = QStringLiteral("GÖNDERİLDİ: %1");
+inline const QString kCevapText = QStringLiteral("CEVAP: %1");
+inline const QString kCevapMetniText = QStringLiteral("CEVAP METNİ: %1");
+inline const QString kCevapKesildiText = QStringLiteral("CEVABIN İLK %1 BAYTI GÖSTERİLDİ");
+inline const QString kCevapGeldiText = QStringLiteral("GÖNDERİLDİ; %1 BAYT CEVAP GELDİ");
+inline const QString kCevapGelmediText = QStringLiteral("GÖNDERİLDİ; %1 MS İÇİNDE CEVAP GELMEDİ");
+inline const QString kBaytYokText =
+    QStringLiteral("GÖNDERİLECEK BAYT YOK: ÖRNEK 1B 40 \"MERHABA\" 0D");
+inline const QString kOnaltilikDegilText = QStringLiteral("ONALTILIK BAYT DEĞİL: %1");
+inline const QString kTirnakKapanmadiText = QStringLiteral("TIRNAK KAPANMADI: %1");
+inline const QString kTablodaYok1254Text = QStringLiteral("%1 WINDOWS-1254 TABLOSUNDA YOK");
+
 // The command-set window's find step.
 inline const QString kDenemeText = QStringLiteral("%1, %2 BAUD GÖNDERİLDİ. EKRANDA GÖRÜNDÜ MÜ?");
 inline const QString kBulunamadiText = QStringLiteral("EKRAN BULUNAMADI: HER PORT VE HIZ DENENDİ.");

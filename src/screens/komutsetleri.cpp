@@ -4,6 +4,7 @@
 #include "display/linecheck.h"
 #include "display/messages.h"
 #include "display/portmap.h"
+#include "display/rawsend.h"
 #include "display/testrun.h"
 #include "formtable.h"
 #include "mesaj.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,6 +51,9 @@ constexpr Control kControls[] = {
     {"testdugmesi(8)", Kind::Button, "", 120, 2280, 1755, 735, kLightOrange, kArialBold},
     // The line itself: adapter, modem lines, loopback.
     {"Command6", Kind::Button, "HAT KONTROLÜ", 1980, 2280, 1755, 735, kLightGreen, kArialBold},
+    // Free bytes: hex pairs and quoted texts, and what comes back.
+    {"serbest", Kind::TextBox, "", 3840, 2280, 3615, 315, kLightYellow, kMono},
+    {"Command7", Kind::Button, "SERBEST GÖNDER", 3840, 2640, 3615, 495, kLightOrange, kArialBold},
     {"Label2", Kind::Label, "GÖNDERİLECEK BAYTLAR", 120, 3180, 3135, 285, 0, kTahoma},
     {"baytlar", Kind::Memo, "", 120, 3480, 7335, 855, kLightYellow, kMono},
     {"Frame1", Kind::Frame, "BUL", 120, 4500, 7335, 1575, kLightGrey},
@@ -131,6 +136,29 @@ QString reportText(int port, const display::LineReport &r)
     return lines.join(u'\n');
 }
 
+QString rawRefusal(const display::RawError &e)
+{
+    switch (e.kind) {
+    case display::RawError::Empty: return messages::kBaytYokText;
+    case display::RawError::NotHex: return messages::kOnaltilikDegilText.arg(e.piece);
+    case display::RawError::OpenQuote: return messages::kTirnakKapanmadiText.arg(e.piece);
+    case display::RawError::NotInCodePage: return messages::kTablodaYok1254Text.arg(e.piece);
+    }
+    return {};
+}
+
+// What was sent and what came back, for the bytes box.
+QString answerText(const QByteArray &sent, const QByteArray &answer)
+{
+    QStringList lines{messages::kGonderildiText.arg(display::hexBytes(sent))};
+    if (!answer.isEmpty())
+        lines << messages::kCevapText.arg(display::hexBytes(answer))
+              << messages::kCevapMetniText.arg(display::escapedText(answer));
+    if (answer.size() >= display::kAnswerMax)
+        lines << messages::kCevapKesildiText.arg(display::kAnswerMax);
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 KomutSetleri::KomutSetleri(const QString &settingsFolder,
@@ -173,6 +201,10 @@ KomutSetleri::KomutSetleri(const QString &settingsFolder,
     connect(answers_[2], &QPushButton::clicked, this, &KomutSetleri::command4Click);
     command6_ = control<QPushButton>(c, "Command6");
     connect(command6_, &QPushButton::clicked, this, &KomutSetleri::command6Click);
+    serbest_ = control<QLineEdit>(c, "serbest");
+    serbest_->setPlaceholderText(QStringLiteral("1B 40 \"MERHABA\" 0D"));
+    command7_ = control<QPushButton>(c, "Command7");
+    connect(command7_, &QPushButton::clicked, this, &KomutSetleri::command7Click);
     connect(control<QPushButton>(c, "vkCommand1"), &QPushButton::clicked, this, &QWidget::close);
 
     setFocusOrder(c, kFocusOrder);
@@ -434,6 +466,43 @@ void KomutSetleri::command6Click()
         return;
     endFind(QString());
     ilerleme_->setFormat(messages::kHatKontrolText);
+}
+
+// SERBEST GÖNDER: the typed bytes in one write on the stored line, and
+// what comes back within a short wait.
+void KomutSetleri::command7Click()
+{
+    display::RawError error;
+    const std::optional<QByteArray> bytes = display::parseRawBytes(serbest_->text(), &error);
+    if (!bytes) {
+        durum_->setText(rawRefusal(error));
+        return;
+    }
+    auto result = std::make_shared<display::RunResult>();
+    auto answer = std::make_shared<QByteArray>();
+    const QString folder = settingsFolder_;
+    const bool started = line_.start(
+        command7_,
+        [result, answer, folder, sent = *bytes](display::MSComm &MSComm1) {
+            *result = display::runOnStoredLine(folder, [&](int port, const QString &speed) {
+                *answer = display::sendRaw(MSComm1, port, speed, sent, display::kAnswerWaitMs);
+            });
+        },
+        [this, result, answer, sent = *bytes] {
+            ilerleme_->setFormat(QString());
+            if (!result->done) {
+                durum_->setText(causeLine(*result));
+                return;
+            }
+            baytlar_->setPlainText(answerText(sent, *answer));
+            durum_->setText(answer->isEmpty()
+                                ? messages::kCevapGelmediText.arg(display::kAnswerWaitMs)
+                                : messages::kCevapGeldiText.arg(answer->size()));
+        });
+    if (!started)
+        return;
+    endFind(QString());
+    ilerleme_->setFormat(messages::kGonderiliyorText.arg(command7_->text()));
 }
 
 void KomutSetleri::command4Click()

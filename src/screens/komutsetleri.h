@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -51,6 +52,7 @@ private:
     void command4Click(); // DURDUR: stops the find step
     void command5Click(); // TABLOYU BUL
     void command6Click(); // HAT KONTROLÜ
+    void command7Click(); // SERBEST GÖNDER
     void tryTable();
     void tableSeen();
     void tryNext();
@@ -83,6 +85,8 @@ private:
     bool tableSending_ = false;
     QPushButton *command5_ = nullptr;
     QPushButton *command6_ = nullptr;
+    QLineEdit *serbest_ = nullptr;
+    QPushButton *command7_ = nullptr;
     bool trying_ = false; // a find try runs
 };
 
