@@ -80,6 +80,7 @@ private slots:
     void sendFromTheCommandLine_data() { sends(); }
     void sendFromTheCommandLine();
     void windowStaysLive();
+    void tabReachesTheLineTools();
 };
 
 void TestLineCheck::cases()
@@ -253,6 +254,21 @@ void TestLineCheck::windowStaysLive()
     QVERIFY(waitUntilIdle());
     QTRY_COMPARE(status->text(), QStringLiteral("HAT YANKILIYOR: TX VE RX BAĞLI"));
     QCOMPARE(far.stop(), display::kLoopbackPattern);
+}
+
+// Tab goes from the last test to the line check, the free bytes and their
+// button, then on to the find step.
+void TestLineCheck::tabReachesTheLineTools()
+{
+    SettingsFolder folder;
+    screens::KomutSetleri w(
+        folder.path(), [] { return display::SampleTexts{}; }, [] {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList chain = focusChain(w.findChild<QWidget *>(QStringLiteral("setler")));
+    const qsizetype at = chain.indexOf(QStringLiteral("Command6"));
+    QCOMPARE(chain.mid(at - 1, 5),
+             (QStringList{"testdugmesi(8)", "Command6", "serbest", "Command7", "Command1"}));
 }
 
 void TestLineCheck::rawText_data()
