@@ -34,6 +34,17 @@ struct LineHooks {
         const QMutexLocker lock(&mutex);
         return speeds_;
     }
+    // The size of each write, in order.
+    QList<qsizetype> writes() const
+    {
+        const QMutexLocker lock(&mutex);
+        return writes_;
+    }
+    void noteWrite(qsizetype size)
+    {
+        const QMutexLocker lock(&mutex);
+        writes_.append(size);
+    }
     void noteOpen(const QString &device, qint32 speed)
     {
         const QMutexLocker lock(&mutex);
@@ -45,6 +56,7 @@ private:
     mutable QMutex mutex;
     QStringList opened_;
     QList<qint32> speeds_;
+    QList<qsizetype> writes_;
 };
 
 class HookedLine final : public display::SerialLine {
@@ -68,6 +80,7 @@ public:
     Result write(QByteArrayView bytes, int idleMs) override
     {
         written_ += bytes.size();
+        hooks_.noteWrite(bytes.size());
         return real_->write(bytes, idleMs);
     }
     Result drain(int idleMs) override

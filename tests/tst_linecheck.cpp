@@ -362,6 +362,8 @@ void TestLineCheck::sendFromTheWindow()
     LineFixture f(4, QStringLiteral("19200"));
     FarSide far(f.line, mode, answer);
     QVERIFY(far.running());
+    LineHooks hooks;
+    HookedLines hooked(hooks);
     screens::KomutSetleri w(
         f.folder.path(), [] { return display::SampleTexts{}; }, [] {});
     w.show();
@@ -375,6 +377,7 @@ void TestLineCheck::sendFromTheWindow()
              window.join(u'\n'));
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("durum"))->text(), status);
     QCOMPARE(far.stop().toHex(' '), sent.toHex(' '));
+    QCOMPARE(hooks.writes(), QList<qsizetype>{sent.size()}); // in one write
 }
 
 // ekrantest raw: the arguments are joined, so the shell's words and quotes
