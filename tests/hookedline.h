@@ -20,6 +20,11 @@
 struct LineHooks {
     // Before a device is opened, with its path.
     std::function<void(const QString &device)> open;
+    // After a device has opened.
+    std::function<void()> afterOpen;
+    // What an open of the device answers instead of opening, as the system
+    // answers for a device this user may not open; Ok opens.
+    std::function<display::SerialLine::Result(const QString &device)> openAnswer;
     // Before a drain, with the bytes written since the open and the speed.
     std::function<void(qint64 bytes, qint32 speed)> drain;
 
@@ -70,7 +75,13 @@ public:
             hooks_.open(device);
         speed_ = s.speed;
         written_ = 0;
-        return real_->open(device, s);
+        if (const Result answer = hooks_.openAnswer ? hooks_.openAnswer(device) : Result::Ok;
+            answer != Result::Ok)
+            return answer;
+        const Result result = real_->open(device, s);
+        if (result == Result::Ok && hooks_.afterOpen)
+            hooks_.afterOpen();
+        return result;
     }
     Result configure(const display::LineSettings &s) override
     {

@@ -40,6 +40,26 @@ struct LineFixture {
     display::MSComm comm{display::portsFrom(folder.path())};
 };
 
+// The serial console the kernel writes to (/proc/consoles), as "/dev/ttyS0";
+// empty, with the reason in `why`, when there is none: a virtual console
+// (/dev/tty0) is refused earlier, as no serial line at all.
+inline QString serialConsole(QString &why)
+{
+    QFile consoles(QStringLiteral("/proc/consoles"));
+    if (!consoles.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("cannot read /proc/consoles");
+        return {};
+    }
+    for (QByteArray line = consoles.readLine(); !line.isEmpty(); line = consoles.readLine()) {
+        const QString name = QString::fromLatin1(line.simplified().split(' ').first());
+        const QString device = QStringLiteral("/dev/") + name;
+        if (name.startsWith(u"ttyS") && QFile::exists(device))
+            return device;
+    }
+    why = QStringLiteral("no serial console (ttyS*) in /proc/consoles");
+    return {};
+}
+
 // One pass of the serial control: port, settings, open, one write, close.
 inline void sendPass(display::MSComm &comm, int port, const QString &settings, const QString &text)
 {

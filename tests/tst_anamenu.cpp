@@ -1,5 +1,6 @@
 #include "display/commandsets.h"
 #include "display/layouts.h"
+#include "hookedline.h"
 #include "screens/anamenu.h"
 #include "screens/formtable.h"
 #include "screens/yazitipleri.h"
@@ -290,14 +291,19 @@ void TestAnamenu::failureNamesItsCause_data()
 {
     QTest::addColumn<QString>("line"); // what stands at port 4
     QTest::addColumn<bool>("fromCommandSets");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("cause"); // %1: the holder's process
     QTest::newRow("nothing stored") << "" << false << "KAYITLI PORT YOK";
     QTest::newRow("no port number") << "abc" << false << "KAYITLI PORT GEÇERSİZ";
-    QTest::newRow("device absent") << "absent" << false << "COM4: PORT YOK";
-    QTest::newRow("line takes nothing") << "held" << false << "COM4: HAT BAYT ALMIYOR";
-    QTest::newRow("in use") << "in use" << false << "COM4: BAŞKA BİR PROGRAM KULLANIYOR";
+    QTest::newRow("device absent") << "absent" << false << "COM4: YOK";
+    QTest::newRow("line takes nothing") << "held" << false << "COM4: HAT 1 SANİYEDİR BAYT ALMIYOR";
+    QTest::newRow("far side hangs up") << "hung up" << false << "COM4: BAĞLANTI KOPTU";
+    QTest::newRow("in use") << "in use" << false << "COM4: BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)";
+    QTest::newRow("the system console") << "console" << false << "COM4: SİSTEM KONSOLU, AÇILMAZ";
+    QTest::newRow("no permission") << "refused" << false << "COM4: İZİN YOK (dialout grubu)";
     QTest::newRow("in use, command-set window")
-        << "in use" << true << "COM4: BAŞKA BİR PROGRAM KULLANIYOR";
+        << "in use" << true << "COM4: BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)";
+    QTest::newRow("line takes nothing, command-set window")
+        << "held" << true << "COM4: HAT 1 SANİYEDİR BAYT ALMIYOR";
 }
 
 // After the fixed failure box, the settings window that opens says what
@@ -309,17 +315,32 @@ void TestAnamenu::failureNamesItsCause()
     QFETCH(QString, cause);
     PseudoTerminal pty;
     std::optional<PortHolder> holder;
+    LineHooks hooks;
+    HookedLines hooked(hooks);
+    QString device = pty.slavePath();
+    if (line == u"absent")
+        device = folder_.path() + QStringLiteral("/absent");
+    if (line == u"console") {
+        QString why;
+        device = serialConsole(why);
+        QVERIFY2(!device.isEmpty(), qPrintable(why));
+    }
     if (line == u"abc")
         QVERIFY(folder_.store(line, QStringLiteral("9600")));
-    else if (line == u"absent")
-        QVERIFY(folder_.use(4, folder_.path() + QStringLiteral("/absent")));
     else if (!line.isEmpty())
-        QVERIFY(folder_.use(4, pty.slavePath()));
+        QVERIFY(folder_.use(4, device));
     if (line == u"held")
         pty.stopOutput(true);
+    if (line == u"hung up") // the far side goes once the port is open
+        hooks.afterOpen = [&pty] { pty.closeMaster(); };
+    if (line == u"refused") // as a device of a group this user is not in answers
+        hooks.openAnswer = [](const QString &) {
+            return display::SerialLine::Result::PermissionDenied;
+        };
     if (line == u"in use") {
         holder.emplace(pty.slavePath());
         QVERIFY(holder->holding());
+        cause = cause.arg(holder->pid());
     }
     Anamenu w(folder_.path());
     w.show();

@@ -218,10 +218,13 @@ void TestFaults::unreadableDevice()
     // As a user outside the device's group.
     const ChildResult r = runAsNobody([&] {
         const RunResult run = runTest(4, SampleTexts{}, comm, folder.path());
-        return run.done ? QByteArray("done") : QByteArray::number(run.fault ? int(*run.fault) : -1);
+        return run.done ? QByteArray("done")
+                        : QByteArray::number(run.fault ? int(*run.fault) : -1) + ' ' +
+                              run.operatorCause.toUtf8();
     });
     QVERIFY(r.ran);
-    QCOMPARE(r.output, QByteArray::number(int(SerialFault::PermissionDenied)));
+    QCOMPARE(QString::fromUtf8(r.output), QString::number(int(SerialFault::PermissionDenied)) +
+                                              QStringLiteral(" İZİN YOK (dialout grubu)"));
     QCOMPARE(line.rest(), QByteArray());
 }
 

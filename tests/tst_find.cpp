@@ -104,6 +104,7 @@ private slots:
     void answersInBoundedLines_data();
     void answersInBoundedLines();
     void window();
+    void windowWithNothingToTry_data();
     void windowWithNothingToTry();
     void tableCommandLine_data();
     void tableCommandLine();
@@ -117,45 +118,51 @@ private slots:
 // a short line for the status and every cause in full.
 void TestFind::skipsAsTheOperatorReadsThem_data()
 {
-    using F = display::SerialFault;
+    using C = display::Cause;
     QTest::addColumn<QList<int>>("ports");
-    QTest::addColumn<QList<F>>("faults");
+    QTest::addColumn<QList<C>>("causes");
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("causes");
+    QTest::addColumn<QString>("full");
     const QString permission = QStringLiteral(
         "ERİŞİM İZNİ YOK: KULLANICINIZI dialout GRUBUNA EKLEYİN, OTURUMU KAPATIP AÇIN");
 
-    QTest::newRow("none") << QList<int>{} << QList<F>{} << QString() << QString();
+    QTest::newRow("none") << QList<int>{} << QList<C>{} << QString() << QString();
     QTest::newRow("absent ports are counted, not named")
-        << QList<int>{3, 4} << QList<F>{F::NoDevice, F::NotSerialLine}
+        << QList<int>{3, 4} << QList<C>{C::NoDevice, C::NotSerialLine}
         << QStringLiteral("\nATLANAN: 2 PORT YOK")
-        << QStringLiteral("COM3 (/dev/d3): PORT YOK\nCOM4 (/dev/d4): SERİ PORT DEĞİL");
+        << QStringLiteral("COM3 (/dev/d3): YOK\nCOM4 (/dev/d4): SERİ PORT DEĞİL");
     QTest::newRow("in use and a fault by name, absent counted after")
-        << QList<int>{2, 5, 6} << QList<F>{F::Busy, F::NoDevice, F::WriteFailed}
+        << QList<int>{2, 5, 6} << QList<C>{C::Busy, C::NoDevice, C::StepFailed}
         << QStringLiteral("\nATLANAN: COM2 KULLANIMDA; COM6 HATA; 1 PORT YOK")
         << QStringLiteral("COM2 (/dev/d2): BAŞKA BİR PROGRAM KULLANIYOR\n"
-                          "COM5 (/dev/d5): PORT YOK\nCOM6 (/dev/d6): YAZILAMADI");
+                          "COM5 (/dev/d5): YOK\nCOM6 (/dev/d6): YAZILAMADI");
     QTest::newRow("permission says how to remedy it, once")
-        << QList<int>{7, 8} << QList<F>{F::PermissionDenied, F::PermissionDenied}
+        << QList<int>{7, 8} << QList<C>{C::NoPermission, C::NoPermission}
         << QStringLiteral("\nATLANAN: COM7 İZİN YOK; COM8 İZİN YOK\n") + permission
-        << QStringLiteral("COM7 (/dev/d7): ") + permission + QStringLiteral("\nCOM8 (/dev/d8): ") +
-               permission;
+        << QStringLiteral("COM7 (/dev/d7): İZİN YOK (dialout grubu)\n"
+                          "COM8 (/dev/d8): İZİN YOK (dialout grubu)");
+    QTest::newRow("the console and a session are named, not counted as absent")
+        << QList<int>{1, 9} << QList<C>{C::SystemConsole, C::Session}
+        << QStringLiteral("\nATLANAN: COM1 SİSTEM KONSOLU, AÇILMAZ; COM9 TERMİNAL OTURUMU, AÇILMAZ")
+        << QStringLiteral("COM1 (/dev/d1): SİSTEM KONSOLU, AÇILMAZ\n"
+                          "COM9 (/dev/d9): TERMİNAL OTURUMU, AÇILMAZ");
 }
 
 void TestFind::skipsAsTheOperatorReadsThem()
 {
     QFETCH(QList<int>, ports);
-    QFETCH(QList<display::SerialFault>, faults);
+    QFETCH(QList<display::Cause>, causes);
     QFETCH(QString, line);
-    QFETCH(QString, causes);
+    QFETCH(QString, full);
     display::FindSkips skips;
     for (qsizetype i = 0; i < ports.size(); ++i) {
-        // The control's own wording: the port and its device, then the cause.
-        const QString cause = QStringLiteral("COM%1 (/dev/d%1): the system's words").arg(ports[i]);
-        skips.add(ports[i], faults[i], cause);
+        // As the control throws it: the port and its device, then the cause.
+        skips.add(ports[i], display::SerialError(
+                                QStringLiteral("COM%1 (/dev/d%1)").arg(ports[i]), causes[i],
+                                {QStringLiteral("write"), QStringLiteral("the system's words")}));
     }
     QCOMPARE(skips.line(), line);
-    QCOMPARE(skips.causes(), causes);
+    QCOMPARE(skips.causes(), full);
 }
 
 void TestFind::commandLine()
@@ -375,29 +382,53 @@ void TestFind::window()
     QCOMPARE(till.busyLine.rest(), QByteArray());
 }
 
-// Only a port another program holds, the rest absent: the window says that
-// no try could be made, and why, in Turkish.
+void TestFind::windowWithNothingToTry_data()
+{
+    QTest::addColumn<QString>("at2"); // what stands at port 2
+    QTest::addColumn<QString>("skipped");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a port another program holds") << "held"
+                                                  << "COM2 KULLANIMDA"
+                                                  << "BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)";
+    QTest::newRow("the system console") << "console"
+                                        << "COM2 SİSTEM KONSOLU, AÇILMAZ"
+                                        << "SİSTEM KONSOLU, AÇILMAZ";
+}
+
+// One port that would not open, the rest absent: the window says that no try
+// could be made, and why, in Turkish, each sentence on a line of its own.
 void TestFind::windowWithNothingToTry()
 {
+    QFETCH(QString, at2);
+    QFETCH(QString, skipped);
+    QFETCH(QString, cause);
     SettingsFolder folder;
     PseudoTerminal busyLine;
-    PortHolder holder(busyLine.slavePath());
-    QVERIFY(holder.holding());
-    QVERIFY(folder.mapScan({{2, busyLine.slavePath()}}));
+    std::optional<PortHolder> holder;
+    QString device = busyLine.slavePath();
+    if (at2 == u"held") {
+        holder.emplace(device);
+        QVERIFY(holder->holding());
+        cause = cause.arg(holder->pid());
+    } else {
+        QString why;
+        device = serialConsole(why);
+        QVERIFY2(!device.isEmpty(), qPrintable(why));
+    }
+    QVERIFY(folder.mapScan({{2, device}}));
     screens::KomutSetleri w(
         folder.path(), [] { return display::SampleTexts{}; }, [] {});
     w.show();
-    w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([] { return !display::LineWorker::anyBusy(); }, 30000));
     auto *status = w.findChild<QLabel *>(QStringLiteral("durum"));
     QCOMPARE(status->text(),
              QStringLiteral("EKRAN BULUNAMADI: HİÇBİR PORT AÇILAMADI, HİÇBİR DENEME YAPILAMADI.\n"
-                            "ATLANAN: COM2 KULLANIMDA; 9 PORT YOK"));
+                            "ATLANAN: %1; 9 PORT YOK")
+                 .arg(skipped));
     QVERIFY2(status->toolTip().startsWith(QStringLiteral("COM1 (")), qPrintable(status->toolTip()));
-    QVERIFY2(
-        status->toolTip().contains(
-            QStringLiteral("COM2 (%1): BAŞKA BİR PROGRAM KULLANIYOR").arg(busyLine.slavePath())),
-        qPrintable(status->toolTip()));
+    QVERIFY2(status->toolTip().contains(QStringLiteral("COM2 (%1): %2").arg(device, cause)),
+             qPrintable(status->toolTip()));
     QVERIFY(!status->toolTip().contains(u"no such"));
 }
 

@@ -124,7 +124,8 @@ void TestMusteriEkranAyar::scanNamesPortsThatWouldNotOpen()
     QCOMPARE(seen[0].text, QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN"));
     QCOMPARE(s.portEntries(), QStringList{"3"});
     QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(),
-             QStringLiteral("AÇILAMAYAN: COM2: BAŞKA BİR PROGRAM KULLANIYOR"));
+             QStringLiteral("AÇILAMAYAN: COM2: BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)")
+                 .arg(holder.pid()));
 }
 
 void TestMusteriEkranAyar::scanWithNoSpeedStored()

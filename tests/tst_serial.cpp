@@ -644,7 +644,7 @@ void TestSerial::othersTerminalsRefused()
     PseudoTerminal line;
     std::unique_ptr<Holder> session;
     QString device = line.slavePath();
-    QString cause = kSessionCause;
+    QString cause = QStringLiteral("a terminal session, not a display line");
     if (kind == u"session") {
         const QByteArray path = QFile::encodeName(device);
         session = std::make_unique<Holder>([&] {
@@ -665,7 +665,8 @@ void TestSerial::othersTerminalsRefused()
         const bool virtualConsole = QRegularExpression(QStringLiteral("^/dev/(tty[0-9]+|console)$"))
                                         .match(device)
                                         .hasMatch();
-        cause = virtualConsole ? QStringLiteral("not a serial line") : kConsoleCause;
+        cause = virtualConsole ? QStringLiteral("not a serial line")
+                               : QStringLiteral("the system console");
     }
     QVERIFY(folder.mapScan({{1, device}}));
     QVERIFY(folder.store(QStringLiteral("1"), QStringLiteral("9600")));
@@ -682,7 +683,10 @@ void TestSerial::othersTerminalsRefused()
     const QList<PortEntry> ports = portMap(folder.file());
     QCOMPARE(ports.first().number, 1);
     QCOMPARE(ports.first().refused,
-             cause == kSessionCause || cause == kConsoleCause ? cause : QString());
+             cause == QStringLiteral("a terminal session, not a display line") ||
+                     cause == QStringLiteral("the system console")
+                 ? cause
+                 : QString());
 
     if (session) {
         session.reset();

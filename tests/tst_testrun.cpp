@@ -32,6 +32,8 @@ private slots:
     void readsSettingsAfreshEachRun();
     void busyPort();
     void hangUpInTheMiddle();
+    void causesInBothLanguages_data();
+    void causesInBothLanguages();
 };
 
 void TestRun::everyLayoutReachesTheLine_data()
@@ -234,6 +236,66 @@ void TestRun::hangUpInTheMiddle()
     QVERIFY(folder.map(1, fresh.slavePath()));
     QVERIFY(runTest(4, SampleTexts{}, comm, folder.path()).done);
     QCOMPARE(fresh.read(10), QByteArray::fromHex("1B51413132332E39350D"));
+}
+
+void TestRun::causesInBothLanguages_data()
+{
+    QTest::addColumn<Cause>("cause");
+    QTest::addColumn<QStringList>("facts");
+    QTest::addColumn<SerialFault>("fault");
+    QTest::addColumn<QString>("english"); // as the command line prints it
+    QTest::addColumn<QString>("turkish"); // as the windows show it
+    using C = Cause;
+    using F = SerialFault;
+    const QStringList none;
+    const QStringList lock{"812", "/run/lock/LCK..ttyS1"};
+    QTest::newRow("held line") << C::Stalled << QStringList{"1"} << F::Stalled
+                               << "the line took no byte for 1 second"
+                               << "HAT 1 SANİYEDİR BAYT ALMIYOR";
+    QTest::newRow("hung up") << C::HungUp << none << F::HangUp << "the line hung up"
+                             << "BAĞLANTI KOPTU";
+    QTest::newRow("in use, lock file") << C::BusyProcess << lock << F::Busy
+                                       << "in use by another program (process 812, lock file "
+                                          "/run/lock/LCK..ttyS1)"
+                                       << "BAŞKA BİR PROGRAM KULLANIYOR (süreç 812)";
+    QTest::newRow("in use, flock") << C::Busy << none << F::Busy << "in use by another program"
+                                   << "BAŞKA BİR PROGRAM KULLANIYOR";
+    QTest::newRow("console") << C::SystemConsole << none << F::NotSerialLine << "the system console"
+                             << "SİSTEM KONSOLU, AÇILMAZ";
+    QTest::newRow("absent") << C::NoDevice << none << F::NoDevice << "no such device"
+                            << "YOK";
+    QTest::newRow("no permission") << C::NoPermission << none << F::PermissionDenied
+                                   << "permission denied; add your user to the dialout group"
+                                   << "İZİN YOK (dialout grubu)";
+    QTest::newRow("not a serial line")
+        << C::NotSerialLine << none << F::NotSerialLine << "not a serial line"
+        << "SERİ PORT DEĞİL";
+    QTest::newRow("stale lock") << C::StaleLock << lock << F::OpenFailed
+                                << "stale lock file /run/lock/LCK..ttyS1; process 812 has ended; "
+                                   "remove it"
+                                << "ESKİ KİLİT DOSYASI SİLİNMELİ: /run/lock/LCK..ttyS1";
+    // A fact is put in as it is, whatever it holds.
+    QTest::newRow("facts with percent signs")
+        << C::StepFailed << QStringList{"write", "%2 %1"} << F::WriteFailed << "write failed: %2 %1"
+        << "YAZILAMADI";
+}
+
+// One table gives both languages; every cause has its row.
+void TestRun::causesInBothLanguages()
+{
+    QFETCH(Cause, cause);
+    QFETCH(QStringList, facts);
+    QFETCH(SerialFault, fault);
+    QFETCH(QString, english);
+    QFETCH(QString, turkish);
+    const SerialError e(QStringLiteral("COM4 (/dev/ttyUSB0)"), cause, facts);
+    QCOMPARE(e.fault(), fault);
+    QCOMPARE(e.message(), QStringLiteral("COM4 (/dev/ttyUSB0): ") + english);
+    QCOMPARE(e.turkish(), turkish);
+    for (int c = 0; c <= int(Cause::StoppedBySignal); ++c) {
+        QVERIFY2(!englishCause(Cause(c)).isEmpty(), qPrintable(QString::number(c)));
+        QVERIFY2(!turkishCause(Cause(c)).isEmpty(), qPrintable(QString::number(c)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRun)

@@ -36,11 +36,17 @@ QStringList findWrites(QStringView form, int port, int speed)
     return {setTestWrite(*clear->test, texts), setTestWrite(*lines->test, texts)};
 }
 
-void FindSkips::add(int port, SerialFault fault, const QString &cause)
+void FindSkips::add(int port, const SerialError &error)
 {
-    // The cause names the port and its device before ": ".
-    causes_.append(cause.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
-                   messages::cause(fault));
+    // The message names the port and its device before ": ".
+    causes_.append(error.message().section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
+                   error.turkish());
+    // Someone else's terminal is there and named; nothing serial is counted.
+    if (error.cause() == Cause::SystemConsole || error.cause() == Cause::Session) {
+        skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(error.turkish()));
+        return;
+    }
+    const SerialFault fault = error.fault();
     if (fault == SerialFault::NoDevice || fault == SerialFault::NotSerialLine) {
         ++absent_;
         return;
@@ -58,7 +64,7 @@ QString FindSkips::line() const
     if (!left.isEmpty())
         line += u'\n' + messages::kAtlananText.arg(left.join(QStringLiteral("; ")));
     if (permission_)
-        line += u'\n' + messages::cause(SerialFault::PermissionDenied);
+        line += u'\n' + messages::kDialoutText;
     return line;
 }
 
@@ -99,7 +105,7 @@ std::optional<FindTry> DisplayFinder::next(MSComm &comm, const Skipped &skipped,
             return attempt;
         } catch (const SerialError &e) {
             // The control has closed the port; the other speeds are left out too.
-            skips_.add(attempt.port, e.fault(), e.message());
+            skips_.add(attempt.port, e);
             if (skipped)
                 skipped(attempt.port, e.fault(), e.message());
             speed_ = kFindSpeeds.size();

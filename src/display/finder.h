@@ -37,7 +37,7 @@ struct FindTry {
 // The ports a search left out, and why, as the operator reads them.
 class FindSkips {
 public:
-    void add(int port, SerialFault fault, const QString &cause);
+    void add(int port, const SerialError &error);
     // The ports left out so far on a line of their own, with how to remedy a
     // want of permission; empty while none was.
     QString line() const;

@@ -96,28 +96,9 @@ inline const QString kKayitliPortGecersizText = QStringLiteral("KAYITLI PORT GE�
 inline const QString kAyarOkunamadiText = QStringLiteral("AYAR DOSYASI OKUNAMADI");
 inline const QString kPortCauseText = QStringLiteral("COM%1: %2");
 
-// Why a port could not be used, in full; a cause the operator can remedy
-// says how.
-inline QString cause(display::SerialFault fault)
-{
-    using F = display::SerialFault;
-    switch (fault) {
-    case F::BadPort: return QStringLiteral("GEÇERSİZ PORT NUMARASI");
-    case F::BadSettings: return QStringLiteral("HIZ VEYA HAT AYARI KABUL EDİLMEDİ");
-    case F::NoDevice: return QStringLiteral("PORT YOK");
-    case F::NotSerialLine: return QStringLiteral("SERİ PORT DEĞİL");
-    case F::PermissionDenied:
-        return QStringLiteral(
-            "ERİŞİM İZNİ YOK: KULLANICINIZI dialout GRUBUNA EKLEYİN, OTURUMU KAPATIP AÇIN");
-    case F::Busy: return QStringLiteral("BAŞKA BİR PROGRAM KULLANIYOR");
-    case F::OpenFailed: return QStringLiteral("AÇILAMADI");
-    case F::WriteFailed: return QStringLiteral("YAZILAMADI");
-    case F::HangUp: return QStringLiteral("HAT KAPANDI");
-    case F::Stalled: return QStringLiteral("HAT BAYT ALMIYOR");
-    case F::Stopped: return QStringLiteral("DURDURULDU");
-    }
-    return QStringLiteral("HATA");
-}
+// How to remedy a want of permission.
+inline const QString kDialoutText =
+    QStringLiteral("ERİŞİM İZNİ YOK: KULLANICINIZI dialout GRUBUNA EKLEYİN, OTURUMU KAPATIP AÇIN");
 
 // A skipped port's cause in a word or two, for a status line.
 inline QString shortCause(display::SerialFault fault)

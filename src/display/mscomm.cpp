@@ -14,36 +14,29 @@ constexpr int kIdleMs = 1000;
 
 } // namespace
 
+Refusal::Refusal(Cause why_, const QStringList &facts_)
+    : why(why_), facts(facts_), fault(faultOf(why_)), cause(englishCause(why_, facts_))
+{
+}
+
 std::optional<Refusal> openRefusal(const QString &real)
 {
     switch (platform::checkDevice(real)) {
     case platform::DeviceCheck::Ok: break;
-    case platform::DeviceCheck::Missing:
-        return Refusal{SerialFault::NoDevice, platform::causeText(platform::Cause::NoDevice)};
-    case platform::DeviceCheck::NotSerialLine:
-        return Refusal{SerialFault::NotSerialLine, QStringLiteral("not a serial line")};
-    case platform::DeviceCheck::NoPermission:
-        return Refusal{SerialFault::PermissionDenied,
-                       platform::causeText(platform::Cause::NoPermission)};
-    case platform::DeviceCheck::Session: return Refusal{SerialFault::NotSerialLine, kSessionCause};
-    case platform::DeviceCheck::SystemConsole:
-        return Refusal{SerialFault::NotSerialLine, kConsoleCause};
-    case platform::DeviceCheck::Busy:
-        return Refusal{SerialFault::Busy, QStringLiteral("in use by another program")};
+    case platform::DeviceCheck::Missing: return Refusal(Cause::NoDevice);
+    case platform::DeviceCheck::NotSerialLine: return Refusal(Cause::NotSerialLine);
+    case platform::DeviceCheck::NoPermission: return Refusal(Cause::NoPermission);
+    case platform::DeviceCheck::Session: return Refusal(Cause::Session);
+    case platform::DeviceCheck::SystemConsole: return Refusal(Cause::SystemConsole);
+    case platform::DeviceCheck::Busy: return Refusal(Cause::Busy);
     }
     if (const auto lock = platform::foreignLock(real)) {
+        const QStringList facts{QString::number(lock->pid), lock->file};
         if (lock->stale)
-            return Refusal{SerialFault::OpenFailed,
-                           QStringLiteral("stale lock file %1; process %2 has ended; remove it")
-                               .arg(lock->file)
-                               .arg(lock->pid)};
-        return Refusal{
-            SerialFault::Busy,
-            lock->pid > 0
-                ? QStringLiteral("in use by another program (process %1, lock file %2)")
-                      .arg(lock->pid)
-                      .arg(lock->file)
-                : QStringLiteral("locked by another program (lock file %1)").arg(lock->file)};
+            return Refusal(Cause::StaleLock, facts);
+        if (lock->pid > 0)
+            return Refusal(Cause::BusyProcess, facts);
+        return Refusal(Cause::BusyLockFile, {lock->file});
     }
     return std::nullopt;
 }
@@ -66,11 +59,11 @@ QString MSComm::label() const
     return QStringLiteral("COM%1 (%2)").arg(commPort_).arg(device_);
 }
 
-void MSComm::fail(SerialFault fault, const QString &what)
+void MSComm::fail(Cause cause, const QStringList &facts)
 {
-    const QString message = label() + QStringLiteral(": ") + what;
+    const QString where = label();
     abandon();
-    throw SerialError(fault, message);
+    throw SerialError(where, cause, facts);
 }
 
 // A failed step closes the port without waiting for what is still queued.
@@ -89,36 +82,29 @@ void MSComm::check(SerialLine::Result result, const QString &step)
     using R = SerialLine::Result;
     switch (result) {
     case R::Ok: return;
-    case R::NoDevice: fail(SerialFault::NoDevice, platform::causeText(platform::Cause::NoDevice));
-    case R::Busy: fail(SerialFault::Busy, QStringLiteral("in use by another program"));
-    case R::PermissionDenied:
-        fail(SerialFault::PermissionDenied, platform::causeText(platform::Cause::NoPermission));
+    case R::NoDevice: fail(Cause::NoDevice);
+    case R::Busy: fail(Cause::Busy);
+    case R::PermissionDenied: fail(Cause::NoPermission);
     case R::BadSettings:
-        fail(SerialFault::BadSettings,
-             QStringLiteral("the line refuses speed %1 or the other settings: %2")
-                 .arg(settings_.speed)
-                 .arg(line_->errorText()));
-    case R::HungUp: fail(SerialFault::HangUp, platform::causeText(platform::Cause::HungUp));
-    case R::Stalled:
-        fail(SerialFault::Stalled,
-             QStringLiteral("the line took no byte for %1 second").arg(kIdleMs / 1000));
-    case R::Stopped:
-        fail(SerialFault::Stopped, stop::requested() != 0 ? QStringLiteral("stopped by a signal")
-                                                          : QStringLiteral("stopped"));
+        fail(Cause::SettingsRefused, {QString::number(settings_.speed), line_->errorText()});
+    case R::HungUp: fail(Cause::HungUp);
+    case R::Stalled: fail(Cause::Stalled, {QString::number(kIdleMs / 1000)});
+    case R::Stopped: fail(stop::requested() != 0 ? Cause::StoppedBySignal : Cause::Stopped);
     case R::Failed:
-        fail(step == u"open" ? SerialFault::OpenFailed : SerialFault::WriteFailed,
-             QStringLiteral("%1 failed: %2").arg(step, line_->errorText()));
+        if (step == u"open")
+            fail(Cause::OpenFailed, {line_->errorText()});
+        fail(Cause::StepFailed, {step, line_->errorText()});
     }
 }
 
 void MSComm::setCommPort(int number)
 {
     if (line_->isOpen())
-        fail(SerialFault::BadPort, QStringLiteral("port is already open"));
+        fail(Cause::AlreadyOpen);
     commPort_ = number;
     device_.clear();
     if (number < 1 || number > std::numeric_limits<qint16>::max())
-        fail(SerialFault::BadPort, QStringLiteral("invalid port number"));
+        fail(Cause::BadPort);
 }
 
 void MSComm::setSettings(const QString &settings)
@@ -128,13 +114,9 @@ void MSComm::setSettings(const QString &settings)
         const QString speed = settings.section(u',', 0, 0);
         if (!speed.isEmpty() &&
             !parseLineSettings(QStringLiteral("9600") + settings.mid(speed.size())))
-            fail(SerialFault::BadSettings,
-                 QStringLiteral("invalid line settings \"%1\"").arg(settings));
-        fail(SerialFault::BadSettings,
-             QStringLiteral("speed \"%1\" is not one a serial line can be set to (%2 to %3)")
-                 .arg(speed)
-                 .arg(kLowestSpeed)
-                 .arg(kHighestSpeed));
+            fail(Cause::BadSettingsText, {settings});
+        fail(Cause::BadSpeed,
+             {speed, QString::number(kLowestSpeed), QString::number(kHighestSpeed)});
     }
     settings_ = *parsed;
     if (line_->isOpen())
@@ -154,19 +136,17 @@ void MSComm::open()
     stop::lineInUse(true);
     device_ = resolve_ ? resolve_(commPort_) : QString();
     if (device_.isEmpty())
-        fail(SerialFault::NoDevice, QStringLiteral("no such port"));
+        fail(Cause::NoPort);
     // One device, one name: a link and its target share the lock and the
     // busy check.
     const QString real = platform::realDevice(device_);
     if (const std::optional<Refusal> r = openRefusal(real))
-        fail(r->fault, r->cause);
+        fail(r->why, r->facts);
     switch (claim_.take(real)) {
     case platform::LineClaim::Outcome::Held: break;
-    case platform::LineClaim::Outcome::Busy:
-        fail(SerialFault::Busy, QStringLiteral("in use by another program"));
-    case platform::LineClaim::Outcome::Session: fail(SerialFault::NotSerialLine, kSessionCause);
-    case platform::LineClaim::Outcome::Failed:
-        fail(SerialFault::OpenFailed, QStringLiteral("open failed"));
+    case platform::LineClaim::Outcome::Busy: fail(Cause::Busy);
+    case platform::LineClaim::Outcome::Session: fail(Cause::Session);
+    case platform::LineClaim::Outcome::Failed: fail(Cause::OpenRefused);
     }
     check(line_->open(real, settings_), QStringLiteral("open"));
     if (stop::stopping())
@@ -181,7 +161,7 @@ void MSComm::setOutput(const QString &text)
 void MSComm::setOutputBytes(QByteArrayView bytes)
 {
     if (!line_->isOpen())
-        fail(SerialFault::WriteFailed, QStringLiteral("port is not open"));
+        fail(Cause::NotOpen);
     if (!bytes.isEmpty())
         check(line_->write(bytes, kIdleMs), QStringLiteral("write"));
 }

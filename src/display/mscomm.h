@@ -20,8 +20,11 @@ using PortResolver = std::function<QString(int number)>;
 // words: not a serial line, someone's session or console, another program's
 // lock. Nothing when it may be opened.
 struct Refusal {
+    explicit Refusal(Cause why, const QStringList &facts = {});
+    Cause why;
+    QStringList facts;
     SerialFault fault;
-    QString cause;
+    QString cause; // in English, as the command line words it
 };
 std::optional<Refusal> openRefusal(const QString &real);
 
@@ -52,7 +55,7 @@ public:
     QString device() const { return device_; }
 
 private:
-    [[noreturn]] void fail(SerialFault fault, const QString &what);
+    [[noreturn]] void fail(Cause cause, const QStringList &facts = {});
     void check(SerialLine::Result result, const QString &step);
     void open();
     void close();

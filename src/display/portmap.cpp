@@ -90,8 +90,10 @@ QList<PortEntry> portMap(const QString &settingsFile)
     QList<PortEntry> result;
     for (auto &[n, entry] : map) {
         switch (platform::checkDevice(platform::realDevice(entry.device))) {
-        case platform::DeviceCheck::Session: entry.refused = kSessionCause; break;
-        case platform::DeviceCheck::SystemConsole: entry.refused = kConsoleCause; break;
+        case platform::DeviceCheck::Session: entry.refused = englishCause(Cause::Session); break;
+        case platform::DeviceCheck::SystemConsole:
+            entry.refused = englishCause(Cause::SystemConsole);
+            break;
         default: break;
         }
         result.append(entry);

@@ -25,6 +25,7 @@ struct ProbeResult {
     bool refused = false;
     std::optional<SerialFault> fault; // why it did not open
     QString cause;                    // the same in words, with the port's name
+    QString operatorCause;            // the same in Turkish, without the port
 };
 
 // Whether the port opens at that speed: port number, line settings, open,

@@ -36,10 +36,6 @@ enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission, Session, Syst
 // Windows: the port opens for this program alone, and is closed again.
 DeviceCheck checkDevice(const QString &device);
 
-// The operator's words for a cause whose words differ between systems.
-enum class Cause { NoDevice, NoPermission, HungUp };
-QString causeText(Cause cause);
-
 // A lock file another program keeps on the device, as UUCP tools, lockdev,
 // minicom, picocom and Qt write them.
 struct ForeignLock {

@@ -304,17 +304,6 @@ std::optional<ModemLines> systemModemLines(PortHandle handle)
                       (bits & TIOCM_RNG) != 0};
 }
 
-QString causeText(Cause cause)
-{
-    switch (cause) {
-    case Cause::NoDevice: return QStringLiteral("no such device");
-    case Cause::NoPermission:
-        return QStringLiteral("permission denied; add your user to the dialout group");
-    case Cause::HungUp: return QStringLiteral("the line hung up");
-    }
-    return {};
-}
-
 std::optional<ForeignLock> foreignLock(const QString &device, bool removeStale)
 {
     for (const QString &folder : lockFolders()) {

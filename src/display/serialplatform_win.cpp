@@ -84,16 +84,6 @@ std::optional<ModemLines> systemModemLines(PortHandle handle)
                       (status & MS_RLSD_ON) != 0, (status & MS_RING_ON) != 0};
 }
 
-QString causeText(Cause cause)
-{
-    switch (cause) {
-    case Cause::NoDevice: return QStringLiteral("no such port");
-    case Cause::NoPermission: return QStringLiteral("Windows refuses access to the port");
-    case Cause::HungUp: return QStringLiteral("the port went away (adapter pulled out?)");
-    }
-    return {};
-}
-
 void injectOpenError(unsigned long code)
 {
     injectedOpenError.store(code);

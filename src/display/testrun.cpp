@@ -74,23 +74,31 @@ RunResult runOnStoredLine(const QString &settingsFolder, const LineSession &sess
         port = parsePortText(portText);
     if (!port) {
         if (!portText.isEmpty())
-            return {false, std::nullopt,
+            return {false,
+                    std::nullopt,
                     QStringLiteral("stored port \"%1\" is not a port number").arg(portText),
-                    RunResult::kNotAPort};
+                    RunResult::kNotAPort,
+                    {}};
         if (const auto state = ayarmodul::profile::state(ayaryolu(settingsFolder));
             state != ayarmodul::FileState::Ok)
-            return {false, std::nullopt, ayarmodul::describe(state),
+            return {false,
+                    std::nullopt,
+                    ayarmodul::describe(state),
                     state == ayarmodul::FileState::Missing ? RunResult::kNoPortStored
-                                                           : RunResult::kFileUnreadable};
-        return {false, std::nullopt, QStringLiteral("no port stored in the settings file"),
-                RunResult::kNoPortStored};
+                                                           : RunResult::kFileUnreadable,
+                    {}};
+        return {false,
+                std::nullopt,
+                QStringLiteral("no port stored in the settings file"),
+                RunResult::kNoPortStored,
+                {}};
     }
     try {
         session(*port, speed);
     } catch (const SerialError &e) {
-        return {false, e.fault(), e.message(), *port};
+        return {false, e.fault(), e.message(), *port, e.turkish()};
     }
-    return {true, std::nullopt, {}, *port};
+    return {true, std::nullopt, {}, *port, {}};
 }
 
 } // namespace display

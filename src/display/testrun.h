@@ -18,6 +18,9 @@ struct RunResult {
     // The stored port tried, or what stood in the way: none stored, a text
     // that is no port number, a settings file that cannot be read.
     int port = 0;
+    // The serial cause in the operator's Turkish, without the port; empty
+    // when no serial step failed.
+    QString operatorCause;
     static constexpr int kNoPortStored = 0;
     static constexpr int kNotAPort = -1;
     static constexpr int kFileUnreadable = -2;

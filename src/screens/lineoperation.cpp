@@ -33,7 +33,7 @@ QString causeLine(const display::RunResult &r)
 {
     using display::RunResult;
     if (r.fault)
-        return messages::kPortCauseText.arg(r.port).arg(messages::cause(*r.fault));
+        return messages::kPortCauseText.arg(r.port).arg(r.operatorCause);
     switch (r.port) {
     case RunResult::kNotAPort: return messages::kKayitliPortGecersizText;
     case RunResult::kFileUnreadable: return messages::kAyarOkunamadiText;

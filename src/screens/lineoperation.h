@@ -36,7 +36,7 @@ public:
 
     // One test's writes on the stored port and speed. `ended` runs first when
     // it has ended; a failed run then shows the fixed failure message and
-    // `openSettings` with the cause in a line ("COM4: HAT BAYT ALMIYOR").
+    // `openSettings` with the cause in a line ("COM4: HAT 1 SANİYEDİR BAYT ALMIYOR").
     bool sendTest(QAbstractButton *pressed, const QStringList &writes,
                   const QString &settingsFolder, std::function<void()> ended,
                   std::function<void(const QString &cause)> openSettings);

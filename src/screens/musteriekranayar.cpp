@@ -189,7 +189,7 @@ void MusteriEkranAyar::showProbe(int n, const display::ProbeResult &result)
     if (result.opened)
         teraziport_->addItem(port_->text());
     else if (result.refused && result.fault)
-        unopened_.append(QStringLiteral("COM%1: %2").arg(n).arg(messages::cause(*result.fault)));
+        unopened_.append(messages::kPortCauseText.arg(n).arg(result.operatorCause));
     ilerleme_->setValue(n - display::kScanFirst + 1);
 }
 
