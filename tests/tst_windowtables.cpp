@@ -82,6 +82,7 @@ private slots:
     void turkishCapitalsKeepTheirInk();
     void turkishCapitalsLeaveNoGap();
     void labelsShowTheirWholeCaption();
+    void statusLinesStayApart();
     void everyCaptionFitsItsControl();
 #ifdef Q_OS_WIN
     void everyFaceIsOneTheSystemHas();
@@ -437,6 +438,31 @@ void TestWindowTables::labelsShowTheirWholeCaption()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+// A status of two sentences shows each on a line of its own, even where one
+// line would hold both: "HER PORT VE HIZ DENENDİ." and "ATLANAN: ..." must
+// not read as one.
+void TestWindowTables::statusLinesStayApart()
+{
+    AllWindows all;
+    QVERIFY(all.main.commandSetWindow());
+    auto *status = all.main.commandSetWindow()->findChild<QLabel *>(QStringLiteral("durum"));
+    QVERIFY(status);
+    // Letters without marks above or below, so each line is one band of ink.
+    status->setText(QStringLiteral("ARAMA DURDURULDU.\nATLANAN: COM2"));
+    QVERIFY(QFontMetrics(status->font()).horizontalAdvance(status->text()) < status->width());
+    const QImage image = paintedAlone(status);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = isInk(image.pixel(x, y));
+        bands += ink && !inBand ? 1 : 0;
+        inBand = ink;
+    }
+    QCOMPARE(bands, 2);
 }
 
 // Every caption of the three windows is whole in the face it is drawn with:

@@ -37,12 +37,19 @@ int layOut(QTextLayout &layout, const CaptionSpacing &spacing, Qt::Alignment ali
     return count;
 }
 
+// A text layout takes a newline for a blank: two sentences on lines of their
+// own would run together.
+QString withLineBreaks(QString text)
+{
+    return text.replace(u'\n', QChar::LineSeparator);
+}
+
 } // namespace
 
 QSizeF captionExtent(const QFont &font, int width, const QString &text)
 {
     const CaptionSpacing spacing = captionSpacing(font, text);
-    QTextLayout layout(text, font);
+    QTextLayout layout(withLineBreaks(text), font);
     const int count = layOut(layout, spacing, Qt::AlignLeft, width);
     qreal widest = 0;
     for (int i = 0; i < count; ++i)
@@ -53,7 +60,7 @@ QSizeF captionExtent(const QFont &font, int width, const QString &text)
 void drawCaption(QPainter &painter, const QRect &area, Qt::Alignment align, const QString &text)
 {
     const CaptionSpacing spacing = captionSpacing(painter.font(), text);
-    QTextLayout layout(text, painter.font(), painter.device());
+    QTextLayout layout(withLineBreaks(text), painter.font(), painter.device());
     const int count = layOut(layout, spacing, align, area.width());
 
     qreal top = area.top();
