@@ -166,7 +166,8 @@ void TestBackground::scan()
     QCOMPARE(s.portEntries(), QStringList{"2"});
     QCOMPARE(s.ports->currentText(), QStringLiteral("2"));
     QCOMPARE(s.w->focusWidget(), s.ports);
-    QCOMPARE(status->text(), QStringLiteral("TARAMA DURDURULDU."));
+    // The ports probed before the stop that the list leaves out are named.
+    QCOMPARE(status->text(), QStringLiteral("TARAMA DURDURULDU.\nAÇILAMAYAN: COM1: YOK"));
     QCOMPARE(bar->value(), 0); // nothing left that looks half done
     QVERIFY(!hooks.opened().contains(five.slavePath()));
     QVERIFY(!s.button("Command2")->isDown());

@@ -17,6 +17,9 @@ using screens::MusteriEkranAyar;
 
 namespace {
 
+// What stands at each port number.
+using PortKinds = QMap<int, QString>;
+
 QByteArray readBytes(const QString &path)
 {
     QFile f(path);
@@ -33,7 +36,8 @@ private slots:
     void load();
     void scanFindsPorts2And10();
     void scanWithNoSpeedStored();
-    void scanNamesPortsThatWouldNotOpen();
+    void scanNamesPortsItDidNotList_data();
+    void scanNamesPortsItDidNotList();
     void scanUsesChosenSpeedAndSendsNothing();
     void saveWritesBothAndCloses();
     void saveWithNoPortKeepsTheStoredOne_data();
@@ -103,29 +107,82 @@ void TestMusteriEkranAyar::scanFindsPorts2And10()
         QCOMPARE(s.w->focusWidget(), s.ports);
     }
     QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("port"))->text(), QStringLiteral("10"));
-    // Ports where nothing is are not named.
-    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(), QString());
+    // The ports the settings file maps to where nothing is are named.
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(),
+             QStringLiteral("AÇILAMAYAN: COM1, COM3, COM4, COM5, COM6, COM7, COM8, COM9: YOK"));
 }
 
-// A port another program holds is named under the lists with its cause;
-// the message stays as it is.
-void TestMusteriEkranAyar::scanNamesPortsThatWouldNotOpen()
+void TestMusteriEkranAyar::scanNamesPortsItDidNotList_data()
 {
-    PseudoTerminal two;
-    PseudoTerminal three;
+    // What stands at each port the settings file maps; the others map to
+    // paths where nothing is.
+    QTest::addColumn<PortKinds>("at");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status"); // %1: the holder's process
+    const QString found = QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN");
+    QTest::newRow("an unplugged adapter and the null device")
+        << PortKinds{{3, "line"}, {5, "/dev/null"}} << QStringList{"3"} << found
+        << "AÇILAMAYAN: COM1, COM2, COM4, COM6, COM7, COM8, COM9, COM10: YOK; COM5: SERİ PORT "
+           "DEĞİL";
+    QTest::newRow("in use, the console, no permission")
+        << PortKinds{{1, "console"}, {2, "held"}, {4, "line"}, {6, "refused"}} << QStringList{"4"}
+        << found
+        << "AÇILAMAYAN: COM1: SİSTEM KONSOLU, AÇILMAZ; COM2: BAŞKA BİR PROGRAM KULLANIYOR "
+           "(süreç %1); COM3, COM5, COM7, COM8, COM9, COM10: YOK; COM6: İZİN YOK (dialout grubu)";
+    QTest::newRow("nothing found: why")
+        << PortKinds{{2, "held"}, {9, "/dev/null"}} << QStringList{} << "HİÇBİR PORT BULUNAMADI"
+        << "AÇILAMAYAN: COM1, COM3, COM4, COM5, COM6, COM7, COM8, COM10: YOK; COM2: BAŞKA BİR "
+           "PROGRAM KULLANIYOR (süreç %1); COM9: SERİ PORT DEĞİL";
+}
+
+// After its message, the scan names each port the settings file maps that it
+// did not list, with the cause; with none listed, the message says so.
+void TestMusteriEkranAyar::scanNamesPortsItDidNotList()
+{
+    QFETCH(PortKinds, at);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    PseudoTerminal line;
+    PseudoTerminal held;
+    PseudoTerminal refused;
+    LineHooks hooks;
+    HookedLines hooked(hooks);
+    std::optional<PortHolder> holder;
+    QList<std::pair<int, QString>> present;
+    for (const auto &[n, what] : at.asKeyValueRange()) {
+        QString device = what;
+        if (what == u"line") {
+            device = line.slavePath();
+        } else if (what == u"held") {
+            device = held.slavePath();
+            holder.emplace(device);
+            QVERIFY(holder->holding());
+            status = status.arg(holder->pid());
+        } else if (what == u"console") {
+            QString why;
+            device = serialConsole(why);
+            QVERIFY2(!device.isEmpty(), qPrintable(why));
+        } else if (what == u"refused") {
+            device = refused.slavePath();
+            hooks.openAnswer = [device](const QString &opened) {
+                return opened == device ? display::SerialLine::Result::PermissionDenied
+                                        : display::SerialLine::Result::Ok;
+            };
+        }
+        present.append(std::pair{n, device});
+    }
     SettingsFolder folder;
-    QVERIFY(folder.mapScan({{2, two.slavePath()}, {3, three.slavePath()}}));
-    QVERIFY(folder.store(QStringLiteral("7"), QStringLiteral("9600")));
-    PortHolder holder(two.slavePath());
-    QVERIFY(holder.holding());
+    QVERIFY(folder.mapScan(present));
     Screen s(folder.path());
-    const QList<SeenMessage> seen = answerMessages([&] { s.button("Command2")->click(); });
+    QVERIFY(QTest::qWaitForWindowExposed(s.w));
+    const QList<SeenMessage> seen =
+        answerMessages([&] { QTest::mouseClick(s.button("Command2"), Qt::LeftButton); });
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].text, QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN"));
-    QCOMPARE(s.portEntries(), QStringList{"3"});
-    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(),
-             QStringLiteral("AÇILAMAYAN: COM2: BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)")
-                 .arg(holder.pid()));
+    QCOMPARE(seen[0].text, message);
+    QCOMPARE(s.portEntries(), listed);
+    QCOMPARE(s.w->findChild<QLabel *>(QStringLiteral("durum"))->text(), status);
 }
 
 void TestMusteriEkranAyar::scanWithNoSpeedStored()

@@ -16,6 +16,8 @@ inline const QString kTestFailedText =
 
 inline const QString kAramaBittiText =
     QStringLiteral("ARAMA BİTTİ LİSTEDEN MEVCUT COMPORTLARI SEÇİN");
+// A scan that found no port; the status line says why.
+inline const QString kHicbirPortText = QStringLiteral("HİÇBİR PORT BULUNAMADI");
 inline const QString kKayitEdildiText = QStringLiteral("Kayıt edildi. ");
 // A save with no port chosen: the speed is stored, the port kept.
 inline const QString kPortSecilmediText = QStringLiteral("PORT SEÇİLMEDİ; KAYITLI PORT DEĞİŞMEDİ");
@@ -87,7 +89,7 @@ inline const QString kHizDeneniyorText = QStringLiteral("COM%1, %2 BAUD DENENİY
 inline const QString kIslemSuruyorText =
     QStringLiteral("BİR PORT İŞLEMİ SÜRÜYOR; BİTMESİNİ BEKLEYİN.");
 inline const QString kTaramaDurdurulduText = QStringLiteral("TARAMA DURDURULDU.");
-// Ports that are there but would not open, after a scan.
+// Ports a scan did not list, with the cause.
 inline const QString kAcilamayanText = QStringLiteral("AÇILAMAYAN: %1");
 
 // A failed test run's cause, for the settings window that opens after it.

@@ -26,6 +26,9 @@ struct ProbeResult {
     std::optional<SerialFault> fault; // why it did not open
     QString cause;                    // the same in words, with the port's name
     QString operatorCause;            // the same in Turkish, without the port
+    // A device stands behind the number: an entry of the settings file, or a
+    // port the system reports.
+    bool mapped = false;
 };
 
 // Whether the port opens at that speed: port number, line settings, open,

@@ -164,7 +164,7 @@ void MusteriEkranAyar::command2Click()
     if (!started)
         return;
     teraziport_->clear();
-    unopened_.clear();
+    unlisted_.clear();
     durum_->clear();
     ilerleme_->setRange(0, kScanPorts);
     ilerleme_->setValue(0);
@@ -188,9 +188,33 @@ void MusteriEkranAyar::showProbe(int n, const display::ProbeResult &result)
 {
     if (result.opened)
         teraziport_->addItem(port_->text());
-    else if (result.refused && result.fault)
-        unopened_.append(messages::kPortCauseText.arg(n).arg(result.operatorCause));
+    else
+        unlisted_.append({n, result.operatorCause, result.mapped});
     ilerleme_->setValue(n - display::kScanFirst + 1);
+}
+
+// The ports the list leaves out, grouped by cause: those the settings file
+// or the system names, or every one when none was found.
+QString MusteriEkranAyar::unlistedLine(bool every) const
+{
+    QStringList causes;
+    QList<QStringList> ports;
+    for (const Unlisted &u : unlisted_) {
+        if (!u.mapped && !every)
+            continue;
+        qsizetype at = causes.indexOf(u.cause);
+        if (at < 0) {
+            causes.append(u.cause);
+            ports.append(QStringList());
+            at = causes.size() - 1;
+        }
+        ports[at].append(QStringLiteral("COM%1").arg(u.port));
+    }
+    QStringList groups;
+    for (qsizetype i = 0; i < causes.size(); ++i)
+        groups.append(ports[i].join(QStringLiteral(", ")) + QStringLiteral(": ") + causes[i]);
+    return groups.isEmpty() ? QString()
+                            : messages::kAcilamayanText.arg(groups.join(QStringLiteral("; ")));
 }
 
 void MusteriEkranAyar::scanEnded()
@@ -201,12 +225,13 @@ void MusteriEkranAyar::scanEnded()
         status.append(messages::kTaramaDurdurulduText);
         ilerleme_->setValue(0); // a stopped scan leaves no bar that looks half done
     }
-    if (!unopened_.isEmpty())
-        status.append(messages::kAcilamayanText.arg(unopened_.join(QStringLiteral("; "))));
+    const bool none = teraziport_->count() == 0;
+    if (const QString unlisted = unlistedLine(none); !unlisted.isEmpty())
+        status.append(unlisted);
     durum_->setText(status.join(u'\n'));
     ilerleme_->setFormat(QString());
-    showMessage(this, messages::kAramaBittiText);
-    if (teraziport_->count() > 0)
+    showMessage(this, none ? messages::kHicbirPortText : messages::kAramaBittiText);
+    if (!none)
         teraziport_->setCurrentIndex(0);
     teraziport_->setFocus();
 }

@@ -32,6 +32,7 @@ private:
     void command3Click(); // DURDUR: ends a scan after the port it is on
     void portdene(int n);
     void showProbe(int n, const display::ProbeResult &result);
+    QString unlistedLine(bool every) const;
     void scanEnded();
     void showDevices(const QList<display::PortEntry> &map);
     void followFile();
@@ -46,7 +47,13 @@ private:
     QProgressBar *ilerleme_ = nullptr;
     QPushButton *command2_ = nullptr;
     QPushButton *durdur_ = nullptr;
-    QStringList unopened_; // ports there that would not open, with the cause
+    // The ports a scan did not list, with the cause in the operator's words.
+    struct Unlisted {
+        int port = 0;
+        QString cause;
+        bool mapped = false; // named by the settings file or the system
+    };
+    QList<Unlisted> unlisted_;
     // The file's port and speed as last shown: a change made elsewhere (the
     // find step, another program, an editor) is shown before a save can
     // write over it.
