@@ -359,10 +359,15 @@ void TestAnamenu::failureNamesItsCause()
     QCOMPARE(seen[0].text, kFailure);
     MusteriEkranAyar *ayar = w.settingsWindow();
     QVERIFY(ayar);
-    auto *said = (fromCommandSets ? from : static_cast<QWidget *>(ayar))
-                     ->findChild<QLabel *>(QStringLiteral("durum"));
-    QVERIFY(said);
-    QCOMPARE(said->text(), cause);
+    // The settings window says it, and so does the command-set window's
+    // own status line.
+    for (QWidget *window : {static_cast<QWidget *>(ayar), fromCommandSets ? from : nullptr}) {
+        if (!window)
+            continue;
+        auto *said = window->findChild<QLabel *>(QStringLiteral("durum"));
+        QVERIFY(said);
+        QCOMPARE(said->text(), cause);
+    }
 }
 
 void TestAnamenu::failureKeepsOpenSettingsScreen()

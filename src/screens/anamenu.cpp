@@ -162,6 +162,12 @@ void Anamenu::command3Click()
         komutSetleri_ = new KomutSetleri(
             settingsFolder_, [this] { return sampleTexts(); }, [this] { command2Click(); });
         komutSetleri_->setAttribute(Qt::WA_DeleteOnClose);
+        // The settings screen opened after a failed run says why, as after
+        // the eleven tests.
+        connect(komutSetleri_, &KomutSetleri::runFailed, this, [this](const QString &cause) {
+            if (ayar_)
+                ayar_->showCause(cause);
+        });
         placeSideWindow(komutSetleri_);
     }
     bringUp(komutSetleri_);

@@ -329,6 +329,7 @@ void KomutSetleri::runSlot(int slot)
             [this](const QString &cause) {
                 durum_->setText(cause);
                 openSettings_();
+                emit runFailed(cause);
             }))
         return;
     baytlar_->setPlainText(hexOf(writes));
@@ -417,6 +418,7 @@ void KomutSetleri::tryTable()
         [this](const QString &cause) {
             endFind(cause);
             openSettings_();
+            emit runFailed(cause);
         });
     if (!started)
         return;

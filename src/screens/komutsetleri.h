@@ -33,6 +33,10 @@ public:
                  std::function<void()> openSettings, QWidget *parent = nullptr);
     ~KomutSetleri() override;
 
+signals:
+    // A run failed with this cause; the settings screen has been opened.
+    void runFailed(const QString &cause);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
