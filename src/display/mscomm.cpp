@@ -169,7 +169,7 @@ void MSComm::setOutputBytes(QByteArrayView bytes)
 QByteArray MSComm::input(qsizetype max, int waitMs)
 {
     if (!line_->isOpen())
-        fail(SerialFault::OpenFailed, QStringLiteral("port is not open"));
+        fail(Cause::NotOpen);
     // The wait counts from when the bytes have left, whatever the speed.
     check(line_->drain(kIdleMs), QStringLiteral("drain"));
     const QByteArray in = line_->read(max, QDeadlineTimer(waitMs));
