@@ -257,7 +257,7 @@ void TestLineCheck::windowStaysLive()
 }
 
 // Tab goes from the last test to the line check, the free bytes and their
-// button, then on to the find step.
+// button, then on to the find steps.
 void TestLineCheck::tabReachesTheLineTools()
 {
     SettingsFolder folder;
@@ -267,8 +267,8 @@ void TestLineCheck::tabReachesTheLineTools()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QStringList chain = focusChain(w.findChild<QWidget *>(QStringLiteral("setler")));
     const qsizetype at = chain.indexOf(QStringLiteral("Command6"));
-    QCOMPARE(chain.mid(at - 1, 5),
-             (QStringList{"testdugmesi(8)", "Command6", "serbest", "Command7", "Command1"}));
+    QCOMPARE(chain.mid(at - 1, 6), (QStringList{"testdugmesi(8)", "Command6", "serbest", "Command7",
+                                                "Command1", "Command5"}));
 }
 
 void TestLineCheck::rawText_data()

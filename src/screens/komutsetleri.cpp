@@ -73,7 +73,7 @@ constexpr const char *kFocusOrder[] = {
     "setler",         "tablolar",       "testdugmesi(0)", "testdugmesi(1)", "testdugmesi(2)",
     "testdugmesi(3)", "testdugmesi(4)", "testdugmesi(5)", "testdugmesi(6)", "testdugmesi(7)",
     "testdugmesi(8)", "Command6",       "serbest",        "Command7",       "Command1",
-    "Command2",       "Command3",       "Command4",       "vkCommand1",
+    "Command5",       "Command2",       "Command3",       "Command4",       "vkCommand1",
 };
 
 // The specified double-line test heads the list: finding the display for
