@@ -95,9 +95,9 @@ private:
     }
 };
 
-QByteArray randomBytes(qsizetype n, quint32 seed)
+QByteArray randomBytes(qsizetype n, quint32 start)
 {
-    QRandomGenerator rng(seed);
+    QRandomGenerator rng(start);
     QByteArray out(n, Qt::Uninitialized);
     for (char &c : out)
         c = char(rng.bounded(256));
