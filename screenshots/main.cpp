@@ -2,6 +2,8 @@
 // given as the first argument, for the README and docs/.
 #include "display/commandsets.h"
 #include "display/layouts.h"
+#include "display/messages.h"
+#include "display/serialerror.h"
 #include "displaywindow.h"
 #include "screens/anamenu.h"
 #include "screens/yazitipleri.h"
@@ -32,6 +34,14 @@ int main(int argc, char *argv[])
         anamenu.grab().save(out + QStringLiteral("/anamenu.png")) &&
         anamenu.settingsWindow()->grab().save(out + QStringLiteral("/musteriekranayar.png")) &&
         anamenu.commandSetWindow()->grab().save(out + QStringLiteral("/komutsetleri.png"));
+
+    // The settings window as a run that found the line held leaves it: the
+    // cause in the operator's words, from the one table of causes.
+    anamenu.settingsWindow()->showCause(messages::kPortCauseText.arg(4).arg(
+        display::turkishCause(display::Cause::Stalled, {QStringLiteral("1")})));
+    app.processEvents();
+    ok = ok &&
+         anamenu.settingsWindow()->grab().save(out + QStringLiteral("/musteriekranayar-neden.png"));
 
     // The virtual display after "8 Lİ EKRANI 4", and after the double-line test.
     const char *const models[] = {"led8", "vfd2x20"};
