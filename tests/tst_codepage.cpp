@@ -40,7 +40,14 @@ SystemByte systemTableByte(codepage::Table table, char byte)
 {
 #ifdef Q_OS_WIN
     static const UINT pages[] = {437, 850, 857, 858, 1252, 1254};
-    const UINT page = pages[int(table)];
+    UINT page = pages[int(table)];
+    // Wine has no code page 858; its published mapping is code page 850 with
+    // the euro sign in place of the dotless i, so it is read so there.
+    if (page == 858 && !IsValidCodePage(858)) {
+        if (static_cast<unsigned char>(byte) == 0xD5)
+            return {QString(QChar(0x20AC)), {}};
+        page = 850;
+    }
     if (!IsValidCodePage(page))
         return {{}, QStringLiteral("code page %1 is not installed").arg(page)};
     wchar_t out[2] = {};
