@@ -69,6 +69,38 @@ def run(args, timeout=600, **kw):
     return subprocess.run(args, env=env, timeout=timeout, capture_output=True, **kw)
 
 
+def waiting_processes():
+    """Every Wine process with the kernel function it waits in."""
+    out = subprocess.run(["ps", "-eo", "pid,stat,wchan:28,args"], capture_output=True,
+                         text=True).stdout
+    return [line for line in out.splitlines()[1:] if ".exe" in line or "wine" in line]
+
+
+def run_program(args, timeout=120):
+    """Runs one of our Windows programs to its end. A run that does not end
+    is told with where every Wine process waits; it is tried once more, and
+    said, since Wine has been seen to hang a start before any of our code
+    ran (see window_program). None when the second try hangs too."""
+    what = " ".join([os.path.basename(args[1])] + args[2:])
+    for attempt in (1, 2):
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            out, err = proc.communicate(timeout=timeout)
+            return subprocess.CompletedProcess(args, proc.returncode, out, err)
+        except subprocess.TimeoutExpired:
+            print(f"     {what} did not end in {timeout} s (try {attempt}); Wine's processes:")
+            for line in waiting_processes():
+                print(f"       {line}")
+            proc.kill()
+            out, err = proc.communicate()
+            print(f"     its output: {out[-400:]!r} {err[-400:]!r}")
+            run(["wineserver", "-k"])
+            run(["wineserver", "-w"])
+    failures.append(f"{what}: did not end in {timeout} s, twice")
+    print(f"FAIL {what}: did not end in {timeout} s, twice")
+    return None
+
+
 def use_prefix(path):
     global prefix
     prefix = path
@@ -163,19 +195,31 @@ def set_up_locked_folder():
 
 
 def start_display():
-    for n in range(91, 140):
-        if not os.path.exists(f"/tmp/.X{n}-lock"):
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-nolisten",
-                                     "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # Xvfb is ready when its socket is there.
-            for _ in range(200):
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    env["DISPLAY"] = f":{n}"
-                    return proc
-                if proc.poll() is not None:
-                    break
-                time.sleep(0.05)
-    sys.exit("no virtual X server")
+    """A virtual X server on a display number it takes itself: a number
+    chosen here from the lock files could be taken by another user's
+    server between the look and the start."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    # It writes the number once it listens; an end of the pipe without one
+    # means it did not start.
+    number = b""
+    while select.select([read_end], [], [], 60)[0]:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+        if number.endswith(b"\n"):
+            break
+    os.close(read_end)
+    if not number.strip().isdigit():
+        proc.kill()
+        proc.wait()
+        sys.exit("no virtual X server")
+    env["DISPLAY"] = f":{number.strip().decode()}"
+    return proc
 
 
 def test_programs():
@@ -277,6 +321,7 @@ def com3_at(device):
 
 def end_to_end():
     master, slave = pty.openpty()
+    ptys.extend((master, slave))
     tty.setraw(slave)
     com3_at(os.ttyname(slave))
     folder = os.path.join(work, "ekrantest")
@@ -301,14 +346,18 @@ def end_to_end():
     def rest():
         return line_rest(master, slave)
 
-    proc = run([wine, exe, "list"], timeout=120)
+    proc = run_program([wine, exe, "list"])
+    if proc is None:
+        return
     # To a pipe, as to a file: UTF-8 (a console gets UTF-16, see tst_consolewin).
     check("list through a pipe is UTF-8", proc.returncode == 0 and
           "ÇİFT SATIR MÜŞTERİ EKRANI".encode() in proc.stdout and
           "8 Lİ EKRANI 10".encode() in proc.stdout, repr(proc.stdout[:200]))
     for test, want in expected.items():
-        proc = run([wine, exe, "send", test], timeout=120)
+        proc = run_program([wine, exe, "send", test])
         got = rest()
+        if proc is None:
+            continue
         check(f"send {test}", proc.returncode == 0 and got == want,
               f"exit {proc.returncode}, {proc.stderr.decode(errors='replace').strip()}, "
               f"line got {got.hex(' ')}")
@@ -317,7 +366,7 @@ def end_to_end():
     # Wine takes a moment to start and end a program, more on a busy machine:
     # the same send on the free line, just before, is the measure.
     start = time.monotonic()
-    run([wine, exe, "send", "4"], timeout=120)
+    run_program([wine, exe, "send", "4"])
     free = time.monotonic() - start
     rest()
     termios.tcflow(slave, termios.TCOOFF)
@@ -332,14 +381,14 @@ def end_to_end():
     rest()  # whatever the held line let through once released
     window_stall(slave)
     rest()
-    proc = run([wine, exe, "scan"], timeout=300)
+    proc = run_program([wine, exe, "scan"])
+    if proc is None:
+        return
     out = proc.stdout.decode(errors="replace").replace("\r", "")
     check("scan lists port 3", proc.returncode == 0 and "3 COM3\n" in out,
           f"exit {proc.returncode}, output {out!r}")
     sent = rest()
     check("scan sends nothing", sent == b"", sent.hex(" "))
-    os.close(master)
-    os.close(slave)
 
 
 def failure_box_after_click(folder, port):
