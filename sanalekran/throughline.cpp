@@ -65,12 +65,8 @@ bool ThroughLine::open()
     if (port_.isOpen())
         return true;
     const QString real = display::platform::realDevice(device_);
-    if (const auto refusal = display::openRefusal(real)) {
+    if (const auto refusal = display::claimDevice(real, claim_)) {
         fail(refusal->cause);
-        return false;
-    }
-    if (claim_.take(real) != display::platform::LineClaim::Outcome::Held) {
-        fail(QStringLiteral("in use by another program"));
         return false;
     }
     port_.setPortName(real);

@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -134,6 +138,75 @@ Refusals tryEveryWay(const SettingsFolder &folder)
     return r;
 }
 
+// A first open that does not return until it is let go. What the test
+// keeps and what the open's thread uses is shared, so the thread may end
+// after the test has.
+class OpenHang {
+public:
+    OpenHang()
+    {
+        display::platform::injectOpenWait([s = state_] {
+            std::unique_lock lock(s->m);
+            s->entered = true;
+            s->changed.notify_all();
+            s->changed.wait(lock, [&] { return s->free; });
+        });
+    }
+    ~OpenHang()
+    {
+        letGo();
+        display::platform::injectOpenWait({});
+    }
+    OpenHang(const OpenHang &) = delete;
+    OpenHang &operator=(const OpenHang &) = delete;
+
+    // Whether an open has come to the wait.
+    bool entered()
+    {
+        std::unique_lock lock(state_->m);
+        return state_->changed.wait_for(lock, std::chrono::seconds(30),
+                                        [&] { return state_->entered; });
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(state_->m);
+        state_->free = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex m;
+        std::condition_variable changed;
+        bool entered = false;
+        bool free = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Whether a program could take the device for itself now.
+bool flockFree(const QString &device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+// The threads of this process now.
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray l = status.readLine(); !l.isEmpty(); l = status.readLine()) {
+        if (l.startsWith("Threads:"))
+            return l.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestSerial : public QObject {
@@ -166,6 +239,8 @@ private slots:
     void othersTerminalsRefused();
     void oneLockPerDevice();
     void ptyReadsNoMoreThanAsked();
+    void openThatNeverReturns();
+    void stopDuringAnOpen();
 };
 
 void TestSerial::settingsText_data()
@@ -734,4 +809,63 @@ void TestSerial::ptyReadsNoMoreThanAsked()
 }
 
 QTEST_GUILESS_MAIN(TestSerial)
+// An open that never returns is given up: the port is named as not
+// answering, and the open, when it ends at last, keeps nothing.
+void TestSerial::openThatNeverReturns()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.map(1, line.slavePath()));
+    const int threads = threadCount();
+    auto hang = std::make_unique<OpenHang>();
+    std::optional<SerialError> refused;
+    {
+        MSComm comm(display::portsFrom(folder.path()));
+        comm.setCommPort(1);
+        try {
+            comm.setPortOpen(true);
+        } catch (const SerialError &e) {
+            refused = e;
+        }
+        QVERIFY(!comm.portOpen());
+    }
+    QVERIFY(refused);
+    QCOMPARE(refused->cause(), Cause::NotAnswering);
+    QCOMPARE(refused->turkish(), QStringLiteral("PORT YANIT VERMİYOR"));
+    QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
+    // Let go after its control is gone, the open takes the line and must
+    // give it back.
+    hang.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QVERIFY(flockFree(line.slavePath()));
+    QCOMPARE(line.rest(), QByteArray());
+}
+
+// A stop asked while an open hangs ends the operation at once, stopped.
+void TestSerial::stopDuringAnOpen()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
+    const int threads = threadCount();
+    OpenHang hang;
+    RunResult got;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        MSComm comm(display::portsFrom(folder.path()));
+        got = runTest(4, SampleTexts{}, comm, folder.path());
+    }));
+    thread->start();
+    QVERIFY(hang.entered());
+    thread->requestInterruption();
+    const bool ended = thread->wait(60000);
+    hang.letGo();
+    thread->wait();
+    QVERIFY2(ended, "the run went on waiting for the open after its stop");
+    QCOMPARE(got.done, false);
+    QCOMPARE(got.fault, std::optional(SerialFault::Stopped));
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QVERIFY(flockFree(line.slavePath()));
+    QCOMPARE(line.rest(), QByteArray());
+}
+
 #include "tst_serial.moc"

@@ -1,5 +1,7 @@
 #include "mscomm.h"
 
+#include "boundedcall.h"
+
 #include "settings/codepage.h"
 #include "stoprequest.h"
 
@@ -39,6 +41,40 @@ std::optional<Refusal> openRefusal(const QString &real)
         return Refusal(Cause::BusyLockFile, {lock->file});
     }
     return std::nullopt;
+}
+
+std::optional<Refusal> claimDevice(const QString &real, platform::LineClaim &claim)
+{
+    using platform::LineClaim;
+    struct FirstOpen {
+        std::optional<Refusal> refusal;
+        LineClaim::Attempt attempt;
+    };
+    Bounded<FirstOpen> b = callBounded<FirstOpen>(
+        [real] {
+            platform::beforeOpen();
+            FirstOpen f{openRefusal(real), {}};
+            if (!f.refusal)
+                f.attempt = LineClaim::attempt(real);
+            return f;
+        },
+        [](FirstOpen &f) { LineClaim::drop(f.attempt); }, kAnswerMs);
+    switch (b.waited) {
+    case Waited::Done: break;
+    case Waited::TimedOut: return Refusal(Cause::NotAnswering, {QString::number(kAnswerMs / 1000)});
+    case Waited::Stopped:
+        return Refusal(stop::requested() != 0 ? Cause::StoppedBySignal : Cause::Stopped);
+    }
+    if (b.value->refusal)
+        return b.value->refusal;
+    claim.hold(b.value->attempt);
+    switch (b.value->attempt.outcome) {
+    case LineClaim::Outcome::Held: return std::nullopt;
+    case LineClaim::Outcome::Busy: return Refusal(Cause::Busy);
+    case LineClaim::Outcome::Session: return Refusal(Cause::Session);
+    case LineClaim::Outcome::Failed: return Refusal(Cause::OpenRefused);
+    }
+    Q_UNREACHABLE();
 }
 
 MSComm::MSComm(PortResolver resolve, std::unique_ptr<SerialLine> line)
@@ -140,14 +176,8 @@ void MSComm::open()
     // One device, one name: a link and its target share the lock and the
     // busy check.
     const QString real = platform::realDevice(device_);
-    if (const std::optional<Refusal> r = openRefusal(real))
+    if (const std::optional<Refusal> r = claimDevice(real, claim_))
         fail(r->why, r->facts);
-    switch (claim_.take(real)) {
-    case platform::LineClaim::Outcome::Held: break;
-    case platform::LineClaim::Outcome::Busy: fail(Cause::Busy);
-    case platform::LineClaim::Outcome::Session: fail(Cause::Session);
-    case platform::LineClaim::Outcome::Failed: fail(Cause::OpenRefused);
-    }
     check(line_->open(real, settings_), QStringLiteral("open"));
     if (stop::stopping())
         check(SerialLine::Result::Stopped, QStringLiteral("open"));

@@ -28,6 +28,16 @@ struct Refusal {
 };
 std::optional<Refusal> openRefusal(const QString &real);
 
+// How long the first open of a device is waited for.
+inline constexpr int kAnswerMs = 3000;
+
+// The refusal check and the claim on a device, on a thread of their own: the
+// first open of a device can block without end (a console under Wine, a line
+// whose last close still drains). Refused as not answering after kAnswerMs,
+// or as stopped when a stop is asked meanwhile; the open given up ends by
+// itself and closes what it got. Nothing refused: `claim` holds the device.
+std::optional<Refusal> claimDevice(const QString &real, platform::LineClaim &claim);
+
 // Stands in for the serial control: the four properties a screen sets, in the
 // order port number, line settings, open, output, close. A refused step
 // throws SerialError, and a failed step leaves the port closed. Destroying an

@@ -42,6 +42,7 @@ constexpr CauseRow kCauses[] = {
     {Cause::StaleLock, F::OpenFailed, "stale lock file %2; process %1 has ended; remove it", "ESKİ KİLİT DOSYASI SİLİNMELİ: %2"},
     {Cause::OpenRefused, F::OpenFailed, "open failed", "AÇILAMADI"},
     {Cause::OpenFailed, F::OpenFailed, "open failed: %1", "AÇILAMADI"},
+    {Cause::NotAnswering, F::OpenFailed, "the port did not answer an open for %1 seconds", "PORT YANIT VERMİYOR"},
     {Cause::NotOpen, F::WriteFailed, "port is not open", "YAZILAMADI"},
     {Cause::StepFailed, F::WriteFailed, "%1 failed: %2", "YAZILAMADI"},
     {Cause::Stalled, F::Stalled, "the line took no byte for %1 second", "HAT %1 SANİYEDİR BAYT ALMIYOR"},

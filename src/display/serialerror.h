@@ -43,6 +43,7 @@ enum class Cause {
     StaleLock,       // %1 the process that ended, %2 its lock file
     OpenRefused,     // the open failed, the system says not why
     OpenFailed,      // %1 the system's words
+    NotAnswering,    // %1 seconds the open was waited for
     NotOpen,         // a write to a closed port
     StepFailed,      // %1 the step (write, drain, configure), %2 the system's words
     HungUp,          // the far side or the adapter went away

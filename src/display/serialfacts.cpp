@@ -9,6 +9,7 @@ namespace {
 QMutex factsLock;
 std::optional<AdapterFacts> injectedFacts;
 std::optional<ModemLines> injectedLines;
+std::function<void()> openWait;
 
 } // namespace
 
@@ -42,6 +43,23 @@ void injectModemLines(std::optional<ModemLines> lines)
 {
     const QMutexLocker lock(&factsLock);
     injectedLines = lines;
+}
+
+void injectOpenWait(std::function<void()> wait)
+{
+    const QMutexLocker lock(&factsLock);
+    openWait = std::move(wait);
+}
+
+void beforeOpen()
+{
+    std::function<void()> wait;
+    {
+        const QMutexLocker lock(&factsLock);
+        wait = openWait;
+    }
+    if (wait)
+        wait();
 }
 
 } // namespace display::platform

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The few serial-line operations Qt leaves to the platform.
@@ -59,13 +60,24 @@ bool flockedByOther(PortHandle handle);
 class LineClaim {
 public:
     enum class Outcome { Held, Busy, Session, Failed };
+    struct Attempt {
+        Outcome outcome = Outcome::Failed;
+        PortHandle handle{};
+        bool open = false; // handle is open and must be kept or closed
+    };
 
     LineClaim() = default;
     ~LineClaim() { release(); }
     LineClaim(const LineClaim &) = delete;
     LineClaim &operator=(const LineClaim &) = delete;
 
-    Outcome take(const QString &device);
+    // Opens and claims the device, touching no LineClaim: it may run on a
+    // thread that is given up.
+    static Attempt attempt(const QString &device);
+    // Closes what an attempt opened, where no claim will hold it.
+    static void drop(Attempt &a);
+    // Holds what an attempt got, in place of anything held before.
+    void hold(const Attempt &a);
     void release();
 
 private:
@@ -141,6 +153,12 @@ void keepStandardDescriptors();
 
 // Whether the settings file's "portlar" section maps numbers to devices here.
 bool portEntriesApply();
+
+// Tests make the first open of a device wait: `wait` runs first, on the
+// open's thread; an empty one puts the system's own open back.
+void injectOpenWait(std::function<void()> wait);
+// Runs what a test put in, before the first open of a device.
+void beforeOpen();
 
 #ifdef Q_OS_WIN
 // Tests stand in for the system's answer to an open: the Windows error code

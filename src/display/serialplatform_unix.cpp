@@ -335,28 +335,39 @@ bool flockedByOther(PortHandle handle)
     return errno == EWOULDBLOCK;
 }
 
-LineClaim::Outcome LineClaim::take(const QString &device)
+LineClaim::Attempt LineClaim::attempt(const QString &device)
 {
-    release();
     // Non-blocking: a line without carrier must not hang the open.
     const int fd =
         ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == EBUSY ? Outcome::Busy : Outcome::Failed;
+        return {errno == EBUSY ? Outcome::Busy : Outcome::Failed};
     pid_t sid = 0;
     // Answers only when the line is this process's own controlling terminal.
     if (::ioctl(fd, TIOCGSID, &sid) == 0) {
         ::close(fd);
-        return Outcome::Session;
+        return {Outcome::Session};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
         ::close(fd);
-        return e == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed;
+        return {e == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed};
     }
-    handle_ = fd;
-    held_ = true;
-    return Outcome::Held;
+    return {Outcome::Held, fd, true};
+}
+
+void LineClaim::drop(Attempt &a)
+{
+    if (a.open)
+        ::close(a.handle);
+    a.open = false;
+}
+
+void LineClaim::hold(const Attempt &a)
+{
+    release();
+    handle_ = a.handle;
+    held_ = a.open;
 }
 
 void LineClaim::release()

@@ -100,10 +100,14 @@ bool flockedByOther(PortHandle)
 }
 
 // The system itself opens a COM port for one program at a time.
-LineClaim::Outcome LineClaim::take(const QString &)
+LineClaim::Attempt LineClaim::attempt(const QString &)
 {
-    return Outcome::Held;
+    return {Outcome::Held};
 }
+
+void LineClaim::drop(Attempt &) {}
+
+void LineClaim::hold(const Attempt &) {}
 
 void LineClaim::release()
 {

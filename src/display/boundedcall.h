@@ -1,0 +1,71 @@
+#pragma once
+
+#include "stoprequest.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace display {
+
+enum class Waited { Done, TimedOut, Stopped };
+
+template <class T> struct Bounded {
+    Waited waited = Waited::Done;
+    std::optional<T> value; // only when Done
+};
+
+// Runs `work` on a thread of its own and waits for it while a stop is not
+// asked and `ms` have not passed. A call given up is left to end by itself:
+// nothing of it is touched again, and what it returns late goes to `drop`.
+template <class T>
+Bounded<T> callBounded(std::function<T()> work, std::function<void(T &)> drop, int ms)
+{
+    struct Shared {
+        std::mutex m;
+        std::condition_variable done;
+        std::optional<T> value;
+        bool abandoned = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, work, drop] {
+            T value = work();
+            std::unique_lock lock(shared->m);
+            if (shared->abandoned) {
+                lock.unlock();
+                drop(value);
+                return;
+            }
+            shared->value = std::move(value);
+            shared->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the call runs here, unbounded, as it would
+        // without this wait.
+        return {Waited::Done, work()};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock lock(shared->m);
+    while (!shared->value) {
+        Waited end = Waited::Done;
+        if (stop::stopping())
+            end = Waited::Stopped;
+        else if (std::chrono::steady_clock::now() >= deadline)
+            end = Waited::TimedOut;
+        if (end != Waited::Done) {
+            shared->abandoned = true;
+            return {end, std::nullopt};
+        }
+        // Short steps, so that a stop is heard.
+        shared->done.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return {Waited::Done, std::move(shared->value)};
+}
+
+} // namespace display
