@@ -7,12 +7,68 @@
 #include "displaywindow.h"
 #include "screens/anamenu.h"
 #include "screens/yazitipleri.h"
+#include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal whose far end sends back what it reads, as a line with
+// TX and RX bridged does; empty when none could be had.
+class EchoLine {
+public:
+    EchoLine()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            return;
+        path_ = QString::fromLocal8Bit(::ptsname(master_));
+        echo_ = std::thread([this] {
+            char buffer[256];
+            pollfd p{master_, POLLIN, 0};
+            while (!done_ && ::poll(&p, 1, 50) >= 0) {
+                if ((p.revents & POLLIN) == 0)
+                    continue;
+                const ssize_t n = ::read(master_, buffer, sizeof buffer);
+                if (n <= 0 || ::write(master_, buffer, size_t(n)) != n)
+                    break;
+            }
+        });
+    }
+    ~EchoLine()
+    {
+        done_ = true;
+        if (echo_.joinable())
+            echo_.join();
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    EchoLine(const EchoLine &) = delete;
+    EchoLine &operator=(const EchoLine &) = delete;
+    QString path() const { return path_; }
+
+private:
+    int master_ = -1;
+    QString path_;
+    std::atomic<bool> done_{false};
+    std::thread echo_;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,6 +98,33 @@ int main(int argc, char *argv[])
     app.processEvents();
     ok = ok &&
          anamenu.settingsWindow()->grab().save(out + QStringLiteral("/musteriekranayar-neden.png"));
+
+    // HAT KONTROLÜ on COM4, a pseudo-terminal whose far end echoes: no
+    // modem lines to read, and the loopback's bytes come back.
+    EchoLine echo;
+    const QString file = ayarmodul::ayaryolu(settings.path());
+    ok = ok && !echo.path().isEmpty() &&
+         ayarmodul::ayaryaz(QStringLiteral("portlar"), QStringLiteral("com4"), echo.path(), file) &&
+         ayarmodul::ayaryaz(ayarmodul::kLineSection, ayarmodul::kPortKey, QStringLiteral("4"),
+                            file) &&
+         ayarmodul::ayaryaz(ayarmodul::kLineSection, ayarmodul::kSpeedKey, QStringLiteral("9600"),
+                            file);
+    auto *check = anamenu.commandSetWindow()->findChild<QPushButton *>(QStringLiteral("Command6"));
+    auto *status = anamenu.commandSetWindow()->findChild<QLabel *>(QStringLiteral("durum"));
+    if (ok && check != nullptr && status != nullptr) {
+        status->clear();
+        check->click();
+        // The check runs beside the window; its verdict ends on the status line.
+        const QDeadlineTimer bound(30000);
+        while (status->text().isEmpty() && !bound.hasExpired())
+            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        app.processEvents();
+        ok =
+            !status->text().isEmpty() && anamenu.commandSetWindow()->grab().save(
+                                             out + QStringLiteral("/komutsetleri-hatkontrolu.png"));
+    } else {
+        ok = false;
+    }
 
     // The virtual display after "8 Lİ EKRANI 4", and after the double-line test.
     const char *const models[] = {"led8", "vfd2x20"};
