@@ -4,6 +4,7 @@
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 #include "settings/profile.h"
+#include "settings/settingsfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,12 @@ QString takeBackPort(const QString &settingsFile, const QString &link, const Sto
     using ayarmodul::ayaroku;
     if (stored.outcome != StoreResult::Stored)
         return {};
+    // Held from the read to the replace: a save of the window in between
+    // would otherwise be undone.
+    const ayarmodul::SettingsLock lock(settingsFile);
+    if (!lock.held())
+        return QStringLiteral("could not take back the port: another program keeps %1 locked")
+            .arg(settingsFile);
     const ayarmodul::FileRead now = ayarmodul::readSettingsFile(settingsFile);
     if (now.state == ayarmodul::FileState::Ok && now.data == stored.after.data) {
         const bool restored =
@@ -90,6 +97,12 @@ StoreResult storeAsPortIfNone(const QString &settingsFile, const QString &link)
 {
     using ayarmodul::ayaroku;
     using ayarmodul::kLineSection;
+    // Held from the look at the stored port to the store.
+    const ayarmodul::SettingsLock lock(settingsFile);
+    if (!lock.held())
+        return {
+            StoreResult::Failed,
+            QStringLiteral("another program keeps %1 locked; nothing stored").arg(settingsFile)};
     const QString stored = ayaroku(kLineSection, ayarmodul::kPortKey, settingsFile);
     if (!stored.isEmpty())
         return {StoreResult::Kept,

@@ -1,3 +1,4 @@
+#include "savebetween.h"
 #include "settings/ayarmodul.h"
 #include "settings/profile.h"
 
@@ -56,6 +57,8 @@ private slots:
     void missingFolder();
     void groupStore_data();
     void groupStore();
+    void noSaveLostBetweenReadAndReplace_data();
+    void noSaveLostBetweenReadAndReplace();
     void listsKeys();
     void settingsPathBesideProgram();
 
@@ -366,6 +369,45 @@ void TestProfile::groupStore()
         writeBytes(file_, before);
     QCOMPARE(ayarmodul::storeValues(values, file_), stored);
     QCOMPARE(readBytes(file_), after);
+}
+
+void TestProfile::noSaveLostBetweenReadAndReplace_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("one key") << false;
+    QTest::newRow("a group") << true;
+}
+
+// Another program's save that comes while a store holds what it read is
+// neither lost under the store's replacement nor lets it lose its own.
+void TestProfile::noSaveLostBetweenReadAndReplace()
+{
+    QFETCH(bool, group);
+    using ayarmodul::ayaroku;
+    writeBytes(file_, "[ayar]\r\nteraziport=3\r\nterazihiz=9600\r\n");
+    bool otherStored = false;
+    SaveBetween other([&] {
+        otherStored = ayarmodul::ayaryaz(QStringLiteral("ekran"), QStringLiteral("model"),
+                                         QStringLiteral("led8"), file_);
+    });
+    const bool stored =
+        group
+            ? ayarmodul::storeValues(
+                  {{QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("5")},
+                   {QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("19200")}},
+                  file_)
+            : ayarmodul::ayaryaz(QStringLiteral("ayar"), QStringLiteral("teraziport"),
+                                 QStringLiteral("5"), file_);
+    other.finish();
+    QVERIFY(stored);
+    QVERIFY(other.started());
+    QVERIFY(otherStored);
+    QCOMPARE(ayaroku(QStringLiteral("ekran"), QStringLiteral("model"), file_),
+             QStringLiteral("led8"));
+    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), file_),
+             QStringLiteral("5"));
+    QCOMPARE(ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), file_),
+             group ? QStringLiteral("19200") : QStringLiteral("9600"));
 }
 
 void TestProfile::listsKeys()

@@ -2,6 +2,7 @@
 #include "display/commandsets.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
+#include "savebetween.h"
 #include "settings/codepage.h"
 #include "setup.h"
 #include "smalldisk.h"
@@ -65,6 +66,7 @@ private slots:
     void linkPathMustReadBack_data();
     void linkPathMustReadBack();
     void configureOnFullDisk();
+    void takeBackKeepsASaveMadeMeanwhile();
     void secondInstanceLeavesTheFirstAlone();
     void portTakenBackAtTheEnd_data();
     void portTakenBackAtTheEnd();
@@ -325,6 +327,34 @@ void TestSanalekran::portTakenBackAtTheEnd()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), left);
     }
+}
+
+// KAYDET in the window while the virtual display takes its port back,
+// between the take-back's read of the file and its replacement: the port
+// and speed the operator saved stay.
+void TestSanalekran::takeBackKeepsASaveMadeMeanwhile()
+{
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const StoreResult stored = storeAsPortIfNone(folder.file(), link);
+    QCOMPARE(stored.outcome, StoreResult::Stored);
+    bool saved = false;
+    SaveBetween save([&] {
+        saved = ayarmodul::storeValues(
+            {{QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("5")},
+             {QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("19200")}},
+            folder.file());
+    });
+    const QString said = takeBackPort(folder.file(), link, stored);
+    save.finish();
+    QVERIFY(save.started());
+    QVERIFY(saved);
+    QCOMPARE(
+        ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("teraziport"), folder.file()),
+        QStringLiteral("5"));
+    QCOMPARE(ayarmodul::ayaroku(QStringLiteral("ayar"), QStringLiteral("terazihiz"), folder.file()),
+             QStringLiteral("19200"));
+    QVERIFY2(!said.isEmpty(), "the take-back said nothing");
 }
 
 void TestSanalekran::secondInstanceLeavesTheFirstAlone()

@@ -319,6 +319,9 @@ int getString(QByteArrayView section, QByteArrayView key, QByteArrayView fallbac
 bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
                  const QString &file)
 {
+    const SettingsLock lock(file);
+    if (!lock.held())
+        return false;
     // Only a readable regular file, read whole, is rewritten: anything else
     // would lose what could not be read.
     const Text old = load(file);
@@ -330,6 +333,9 @@ bool writeString(QByteArrayView section, QByteArrayView key, QByteArrayView valu
 
 bool writeStrings(const std::vector<Change> &changes, const QString &file)
 {
+    const SettingsLock lock(file);
+    if (!lock.held())
+        return false;
     const Text old = load(file);
     if (old.state != FileState::Ok && old.state != FileState::Missing)
         return false;

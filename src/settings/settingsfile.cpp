@@ -1,6 +1,90 @@
 #include "settingsfile.h"
 
+#include "settingsfile_platform.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
 namespace ayarmodul {
+
+namespace {
+
+QMutex hooksLock;
+std::function<void()> lockWaitHook;
+std::function<void()> afterReadHook;
+
+void run(const std::function<void()> &hook)
+{
+    std::function<void()> f;
+    {
+        const QMutexLocker lock(&hooksLock);
+        f = hook;
+    }
+    if (f)
+        f();
+}
+
+// How often each folder's lock is held by this thread.
+QHash<QString, int> &depths()
+{
+    thread_local QHash<QString, int> d;
+    return d;
+}
+
+} // namespace
+
+SettingsLock::SettingsLock(const QString &file) : folder_(QFileInfo(file).absolutePath())
+{
+    int &depth = depths()[folder_];
+    if (depth > 0) {
+        ++depth;
+        held_ = true;
+        return;
+    }
+    platform::LockTry t = platform::tryLockFolder(folder_, handle_);
+    if (t == platform::LockTry::Busy) {
+        run(lockWaitHook);
+        t = platform::waitLockFolder(handle_, kLockWaitMs) ? platform::LockTry::Taken
+                                                           : platform::LockTry::Busy;
+    }
+    held_ = t != platform::LockTry::Busy;
+    if (held_)
+        ++depth;
+    else
+        handle_ = -1;
+}
+
+SettingsLock::~SettingsLock()
+{
+    if (!held_)
+        return;
+    int &depth = depths()[folder_];
+    if (--depth == 0) {
+        depths().remove(folder_);
+        if (handle_ != -1)
+            platform::unlockFolder(handle_);
+    }
+}
+
+void injectLockWait(std::function<void()> wait)
+{
+    const QMutexLocker lock(&hooksLock);
+    lockWaitHook = std::move(wait);
+}
+
+void injectAfterRead(std::function<void()> read)
+{
+    const QMutexLocker lock(&hooksLock);
+    afterReadHook = std::move(read);
+}
+
+FileRead readSettingsFile(const QString &path)
+{
+    FileRead r = platform::readFile(path);
+    run(afterReadHook);
+    return r;
+}
 
 QString describe(FileState state)
 {

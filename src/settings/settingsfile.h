@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // The bytes of the settings file. The file is the tool's only memory: it is
 // read only when it is a regular file, never in a way that can block or grow
 // without bound, and replaced only by content that reached the disk whole.
@@ -37,6 +39,33 @@ bool replaceSettingsFile(const QString &path, QByteArrayView data);
 // the empty text when it cannot be told. A name the program cannot carry as
 // text is reached through a descriptor of the folder kept open.
 QString executableFolder();
+
+// Every writer of this tool holds the lock of the settings file's folder
+// while it reads, changes and replaces the file, so that no store overwrites
+// a change made since its read. A thread that holds it takes it again at no
+// cost. Not held when another program keeps it for kLockWaitMs; held without
+// a lock where the folder can have none.
+inline constexpr int kLockWaitMs = 5000;
+
+class SettingsLock {
+public:
+    explicit SettingsLock(const QString &file);
+    ~SettingsLock();
+    SettingsLock(const SettingsLock &) = delete;
+    SettingsLock &operator=(const SettingsLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    QString folder_;
+    qintptr handle_ = -1;
+    bool held_ = false;
+};
+
+// Tests reach moments inside a store: `wait` runs when a lock is found held
+// by another and the store waits for it; `read` after every read of a
+// settings file. Empty functions take them away.
+void injectLockWait(std::function<void()> wait);
+void injectAfterRead(std::function<void()> read);
 
 // A short cause for a state other than Ok, for the command-line programs.
 QString describe(FileState state);

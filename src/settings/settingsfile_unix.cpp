@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "settingsfile_platform.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -7,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 // POSIX: the file is checked before it is opened, read without blocking and
@@ -103,7 +107,48 @@ bool writeInPlace(const QByteArray &target, QByteArrayView data)
 
 } // namespace
 
-FileRead readSettingsFile(const QString &path)
+namespace platform {
+
+LockTry tryLockFolder(const QString &folder, qintptr &handle)
+{
+    // A folder this user may not read is one no lock can be had on: the
+    // store goes on as it would without one.
+    const int fd = openFile(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return LockTry::NoLock;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        handle = fd;
+        return LockTry::Taken;
+    }
+    if (errno != EWOULDBLOCK) {
+        ::close(fd);
+        return LockTry::NoLock;
+    }
+    handle = fd;
+    return LockTry::Busy;
+}
+
+bool waitLockFolder(qintptr handle, int ms)
+{
+    const int fd = int(handle);
+    // flock has no time-out: short steps, so a holder that never lets go
+    // fails the store instead of freezing the program.
+    const timespec step{0, 10 * 1000 * 1000};
+    for (int waited = 0; waited < ms; waited += 10) {
+        ::nanosleep(&step, nullptr);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+void unlockFolder(qintptr handle)
+{
+    ::close(int(handle));
+}
+
+FileRead readFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     // stat first, so a FIFO or a device is never opened at all; then once more
@@ -151,6 +196,8 @@ FileRead readSettingsFile(const QString &path)
     r.data.truncate(got);
     return r;
 }
+
+} // namespace platform
 
 // A rename replaces the file in one step: a reader sees the old or the new
 // content, never a mix, and a crash leaves one of the two. A hard link to the

@@ -1,6 +1,9 @@
 #include "settingsfile.h"
 
+#include "settingsfile_platform.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,7 +80,44 @@ bool writeInPlace(const QString &path, QByteArrayView data)
 
 } // namespace
 
-FileRead readSettingsFile(const QString &path)
+namespace platform {
+
+// A named mutex per folder: Windows has no lock on a folder that every
+// program can take, and a mutex leaves nothing behind on disk.
+LockTry tryLockFolder(const QString &folder, qintptr &handle)
+{
+    const QByteArray digest = QCryptographicHash::hash(QDir::cleanPath(folder).toLower().toUtf8(),
+                                                       QCryptographicHash::Sha1)
+                                  .toHex();
+    const std::wstring name =
+        (QStringLiteral("Local\\musteriekrani-ayar-") + QString::fromLatin1(digest)).toStdWString();
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr)
+        return LockTry::NoLock;
+    handle = reinterpret_cast<qintptr>(mutex);
+    const DWORD r = WaitForSingleObject(mutex, 0);
+    // An owner that ended without letting go leaves the mutex to the next.
+    return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED ? LockTry::Taken : LockTry::Busy;
+}
+
+bool waitLockFolder(qintptr handle, int ms)
+{
+    const HANDLE mutex = reinterpret_cast<HANDLE>(handle);
+    const DWORD r = WaitForSingleObject(mutex, DWORD(ms));
+    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
+        return true;
+    CloseHandle(mutex);
+    return false;
+}
+
+void unlockFolder(qintptr handle)
+{
+    const HANDLE mutex = reinterpret_cast<HANDLE>(handle);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+FileRead readFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -94,6 +134,8 @@ FileRead readSettingsFile(const QString &path)
         r.state = FileState::TooLarge;
     return r;
 }
+
+} // namespace platform
 
 bool replaceSettingsFile(const QString &path, QByteArrayView data)
 {
