@@ -437,8 +437,8 @@ int ports(const QStringList &rest, const Context &c)
             c.out << " \u2014 " << p.description;
         if (p.explicitEntry)
             c.out << " (portlar)";
-        if (!p.refused.isEmpty())
-            c.out << " (" << p.refused << "; never opened)";
+        if (p.refused)
+            c.out << " (" << display::englishCause(*p.refused) << "; never opened)";
         c.out << '\n';
     }
     return kDone;

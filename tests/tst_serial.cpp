@@ -757,7 +757,7 @@ void TestSerial::othersTerminalsRefused()
     // The ports map says so, and numbers the others as before.
     const QList<PortEntry> ports = portMap(folder.file());
     QCOMPARE(ports.first().number, 1);
-    QCOMPARE(ports.first().refused,
+    QCOMPARE(ports.first().refused ? englishCause(*ports.first().refused) : QString(),
              cause == QStringLiteral("a terminal session, not a display line") ||
                      cause == QStringLiteral("the system console")
                  ? cause

@@ -85,15 +85,13 @@ QList<PortEntry> portMap(const QString &settingsFile)
             if (!canonical.isEmpty() && QFileInfo(entry.device).canonicalFilePath() == canonical)
                 description = entry.description;
         }
-        map[n] = PortEntry{n, device, description, true, {}};
+        map[n] = PortEntry{n, device, description, true, std::nullopt};
     }
     QList<PortEntry> result;
     for (auto &[n, entry] : map) {
         switch (platform::checkDevice(platform::realDevice(entry.device))) {
-        case platform::DeviceCheck::Session: entry.refused = englishCause(Cause::Session); break;
-        case platform::DeviceCheck::SystemConsole:
-            entry.refused = englishCause(Cause::SystemConsole);
-            break;
+        case platform::DeviceCheck::Session: entry.refused = Cause::Session; break;
+        case platform::DeviceCheck::SystemConsole: entry.refused = Cause::SystemConsole; break;
         default: break;
         }
         result.append(entry);

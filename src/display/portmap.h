@@ -1,9 +1,12 @@
 #pragma once
 
+#include "serialerror.h"
+
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Port numbers as the operator knows them (COM1, COM2, ...) and the devices
 // behind them.
@@ -12,9 +15,9 @@ namespace display {
 struct PortEntry {
     int number = 0;
     QString device;
-    QString description;        // what the system knows of the device, may be empty
-    bool explicitEntry = false; // from the settings file's "portlar" section
-    QString refused;            // why the line is never opened (a session, a console), or empty
+    QString description;          // what the system knows of the device, may be empty
+    bool explicitEntry = false;   // from the settings file's "portlar" section
+    std::optional<Cause> refused; // why the line is never opened (a session, a console)
 };
 
 // The device behind a port number, or the empty text when there is none.

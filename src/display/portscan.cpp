@@ -8,11 +8,11 @@ ProbeResult probe(MSComm &comm, int number, const QString &speed)
 {
     try {
         sendSession(comm, number, speed, {});
-        return {true, false, std::nullopt, {}, {}, true};
+        return {true, false, std::nullopt, {}, {}, true, std::nullopt};
     } catch (const SerialError &e) {
         const bool refused = !comm.device().isEmpty() && e.fault() != SerialFault::NoDevice &&
                              e.fault() != SerialFault::NotSerialLine;
-        return {false, refused, e.fault(), e.message(), e.turkish(), e.cause() != Cause::NoPort};
+        return {false, refused, e.fault(), e.message(), e.turkish(), e.cause() != Cause::NoPort, e};
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mscomm.h"
+#include "serialerror.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,7 @@ struct ProbeResult {
     // A device stands behind the number: an entry of the settings file, or a
     // port the system reports.
     bool mapped = false;
+    std::optional<SerialError> error; // the failure itself, when it did not open
 };
 
 // Whether the port opens at that speed: port number, line settings, open,

@@ -10,6 +10,7 @@ namespace {
 struct CauseRow {
     Cause cause;
     SerialFault fault;
+    const char *code; // never changes: scripts test for it
     const char *english;
     const char *turkish;
 };
@@ -18,36 +19,36 @@ using F = SerialFault;
 
 // clang-format off
 constexpr CauseRow kCauses[] = {
-    {Cause::BadPort, F::BadPort, "invalid port number", "GEÇERSİZ PORT NUMARASI"},
-    {Cause::AlreadyOpen, F::BadPort, "port is already open", "PORT ZATEN AÇIK"},
-    {Cause::BadSettingsText, F::BadSettings, "invalid line settings \"%1\"", "HIZ VEYA HAT AYARI KABUL EDİLMEDİ"},
-    {Cause::BadSpeed, F::BadSettings, "speed \"%1\" is not one a serial line can be set to (%2 to %3)", "HIZ VEYA HAT AYARI KABUL EDİLMEDİ"},
-    {Cause::SettingsRefused, F::BadSettings, "the line refuses speed %1 or the other settings: %2", "HIZ VEYA HAT AYARI KABUL EDİLMEDİ"},
-    {Cause::NoPort, F::NoDevice, "no such port", "YOK"},
+    {Cause::BadPort, F::BadPort, "bad_port", "invalid port number", "GEÇERSİZ PORT NUMARASI"},
+    {Cause::AlreadyOpen, F::BadPort, "already_open", "port is already open", "PORT ZATEN AÇIK"},
+    {Cause::BadSettingsText, F::BadSettings, "bad_settings_text", "invalid line settings \"%1\"", "HIZ VEYA HAT AYARI KABUL EDİLMEDİ"},
+    {Cause::BadSpeed, F::BadSettings, "bad_speed", "speed \"%1\" is not one a serial line can be set to (%2 to %3)", "HIZ VEYA HAT AYARI KABUL EDİLMEDİ"},
+    {Cause::SettingsRefused, F::BadSettings, "settings_refused", "the line refuses speed %1 or the other settings: %2", "HIZ VEYA HAT AYARI KABUL EDİLMEDİ"},
+    {Cause::NoPort, F::NoDevice, "no_port", "no such port", "YOK"},
 #ifdef Q_OS_WIN
-    {Cause::NoDevice, F::NoDevice, "no such port", "YOK"},
-    {Cause::NoPermission, F::PermissionDenied, "Windows refuses access to the port", "İZİN YOK"},
-    {Cause::HungUp, F::HangUp, "the port went away (adapter pulled out?)", "BAĞLANTI KOPTU"},
+    {Cause::NoDevice, F::NoDevice, "no_device", "no such port", "YOK"},
+    {Cause::NoPermission, F::PermissionDenied, "no_permission", "Windows refuses access to the port", "İZİN YOK"},
+    {Cause::HungUp, F::HangUp, "hung_up", "the port went away (adapter pulled out?)", "BAĞLANTI KOPTU"},
 #else
-    {Cause::NoDevice, F::NoDevice, "no such device", "YOK"},
-    {Cause::NoPermission, F::PermissionDenied, "permission denied; add your user to the dialout group", "İZİN YOK (dialout grubu)"},
-    {Cause::HungUp, F::HangUp, "the line hung up", "BAĞLANTI KOPTU"},
+    {Cause::NoDevice, F::NoDevice, "no_device", "no such device", "YOK"},
+    {Cause::NoPermission, F::PermissionDenied, "no_permission", "permission denied; add your user to the dialout group", "İZİN YOK (dialout grubu)"},
+    {Cause::HungUp, F::HangUp, "hung_up", "the line hung up", "BAĞLANTI KOPTU"},
 #endif
-    {Cause::NotSerialLine, F::NotSerialLine, "not a serial line", "SERİ PORT DEĞİL"},
-    {Cause::Session, F::NotSerialLine, "a terminal session, not a display line", "TERMİNAL OTURUMU, AÇILMAZ"},
-    {Cause::SystemConsole, F::NotSerialLine, "the system console", "SİSTEM KONSOLU, AÇILMAZ"},
-    {Cause::Busy, F::Busy, "in use by another program", "BAŞKA BİR PROGRAM KULLANIYOR"},
-    {Cause::BusyProcess, F::Busy, "in use by another program (process %1, lock file %2)", "BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)"},
-    {Cause::BusyLockFile, F::Busy, "locked by another program (lock file %1)", "BAŞKA BİR PROGRAM KULLANIYOR"},
-    {Cause::StaleLock, F::OpenFailed, "stale lock file %2; process %1 has ended; remove it", "ESKİ KİLİT DOSYASI SİLİNMELİ: %2"},
-    {Cause::OpenRefused, F::OpenFailed, "open failed", "AÇILAMADI"},
-    {Cause::OpenFailed, F::OpenFailed, "open failed: %1", "AÇILAMADI"},
-    {Cause::NotAnswering, F::OpenFailed, "the port did not answer an open for %1 seconds", "PORT YANIT VERMİYOR"},
-    {Cause::NotOpen, F::WriteFailed, "port is not open", "YAZILAMADI"},
-    {Cause::StepFailed, F::WriteFailed, "%1 failed: %2", "YAZILAMADI"},
-    {Cause::Stalled, F::Stalled, "the line took no byte for %1 second", "HAT %1 SANİYEDİR BAYT ALMIYOR"},
-    {Cause::Stopped, F::Stopped, "stopped", "DURDURULDU"},
-    {Cause::StoppedBySignal, F::Stopped, "stopped by a signal", "DURDURULDU"},
+    {Cause::NotSerialLine, F::NotSerialLine, "not_serial_line", "not a serial line", "SERİ PORT DEĞİL"},
+    {Cause::Session, F::NotSerialLine, "session", "a terminal session, not a display line", "TERMİNAL OTURUMU, AÇILMAZ"},
+    {Cause::SystemConsole, F::NotSerialLine, "system_console", "the system console", "SİSTEM KONSOLU, AÇILMAZ"},
+    {Cause::Busy, F::Busy, "busy", "in use by another program", "BAŞKA BİR PROGRAM KULLANIYOR"},
+    {Cause::BusyProcess, F::Busy, "busy_process", "in use by another program (process %1, lock file %2)", "BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)"},
+    {Cause::BusyLockFile, F::Busy, "busy_lock_file", "locked by another program (lock file %1)", "BAŞKA BİR PROGRAM KULLANIYOR"},
+    {Cause::StaleLock, F::OpenFailed, "stale_lock", "stale lock file %2; process %1 has ended; remove it", "ESKİ KİLİT DOSYASI SİLİNMELİ: %2"},
+    {Cause::OpenRefused, F::OpenFailed, "open_refused", "open failed", "AÇILAMADI"},
+    {Cause::OpenFailed, F::OpenFailed, "open_failed", "open failed: %1", "AÇILAMADI"},
+    {Cause::NotAnswering, F::OpenFailed, "not_answering", "the port did not answer an open for %1 seconds", "PORT YANIT VERMİYOR"},
+    {Cause::NotOpen, F::WriteFailed, "not_open", "port is not open", "YAZILAMADI"},
+    {Cause::StepFailed, F::WriteFailed, "step_failed", "%1 failed: %2", "YAZILAMADI"},
+    {Cause::Stalled, F::Stalled, "stalled", "the line took no byte for %1 second", "HAT %1 SANİYEDİR BAYT ALMIYOR"},
+    {Cause::Stopped, F::Stopped, "stopped", "stopped", "DURDURULDU"},
+    {Cause::StoppedBySignal, F::Stopped, "stopped_by_signal", "stopped by a signal", "DURDURULDU"},
 };
 // clang-format on
 
@@ -83,6 +84,11 @@ QString fill(const QString &wording, const QStringList &facts)
 SerialFault faultOf(Cause cause)
 {
     return row(cause).fault;
+}
+
+const char *causeCode(Cause cause)
+{
+    return row(cause).code;
 }
 
 QString englishCause(Cause cause, const QStringList &facts)

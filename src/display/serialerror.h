@@ -53,6 +53,9 @@ enum class Cause {
 };
 
 SerialFault faultOf(Cause cause);
+// The cause as a fixed English word in snake_case, "busy_process", for
+// machines: unlike the wordings it is never reworded.
+const char *causeCode(Cause cause);
 QString englishCause(Cause cause, const QStringList &facts = {});
 QString turkishCause(Cause cause, const QStringList &facts = {});
 
@@ -71,6 +74,8 @@ public:
     QString message() const { return QString::fromStdString(what()); }
     // Without the port, in the operator's Turkish.
     QString turkish() const { return turkishCause(cause_, facts_); }
+    // Without the port, in English.
+    QString english() const { return englishCause(cause_, facts_); }
 
 private:
     Cause cause_;

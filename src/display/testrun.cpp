@@ -78,7 +78,8 @@ RunResult runOnStoredLine(const QString &settingsFolder, const LineSession &sess
                     std::nullopt,
                     QStringLiteral("stored port \"%1\" is not a port number").arg(portText),
                     RunResult::kNotAPort,
-                    {}};
+                    {},
+                    std::nullopt};
         if (const auto state = ayarmodul::profile::state(ayaryolu(settingsFolder));
             state != ayarmodul::FileState::Ok)
             return {false,
@@ -86,19 +87,21 @@ RunResult runOnStoredLine(const QString &settingsFolder, const LineSession &sess
                     ayarmodul::describe(state),
                     state == ayarmodul::FileState::Missing ? RunResult::kNoPortStored
                                                            : RunResult::kFileUnreadable,
-                    {}};
+                    {},
+                    std::nullopt};
         return {false,
                 std::nullopt,
                 QStringLiteral("no port stored in the settings file"),
                 RunResult::kNoPortStored,
-                {}};
+                {},
+                std::nullopt};
     }
     try {
         session(*port, speed);
     } catch (const SerialError &e) {
-        return {false, e.fault(), e.message(), *port, e.turkish()};
+        return {false, e.fault(), e.message(), *port, e.turkish(), e};
     }
-    return {true, std::nullopt, {}, *port, {}};
+    return {true, std::nullopt, {}, *port, {}, std::nullopt};
 }
 
 } // namespace display

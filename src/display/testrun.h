@@ -21,6 +21,8 @@ struct RunResult {
     // The serial cause in the operator's Turkish, without the port; empty
     // when no serial step failed.
     QString operatorCause;
+    // The serial step's failure itself, for callers that tell causes apart.
+    std::optional<SerialError> error;
     static constexpr int kNoPortStored = 0;
     static constexpr int kNotAPort = -1;
     static constexpr int kFileUnreadable = -2;
