@@ -12,6 +12,10 @@
 #include "settings/ayarmodul.h"
 #include "settings/codepage.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <optional>
 
@@ -62,6 +66,12 @@ const char *const kHelpText =
     "goes out as its nearest Latin letter (S for Ş), and is said so. Without\n"
     "it, texts go out in Windows-1254, as the window program sends them.\n"
     "\n"
+    "--json (ports, scan, check, send, raw) prints one JSON object on standard\n"
+    "output instead of the text, with the same facts and \"ok\", \"exit_status\"\n"
+    "and, on a failure, a \"cause\" whose \"code\" scripts can test for (see\n"
+    "docs/ekrantest.md). Notes and warnings stay on standard error; wrong usage\n"
+    "prints no object.\n"
+    "\n"
     "Output is UTF-8; in a Windows console it goes through the console's own\n"
     "wide-character interface, so Turkish letters show right in any code page.\n"
     "\n"
@@ -81,7 +91,10 @@ struct Options {
     std::optional<QString> pause;
     std::optional<codepage::Table> table;
     std::optional<QString> answer;
+    bool json = false;
 };
+
+const QString kJson = QStringLiteral("json");
 
 codepage::Table tableNamed(const QString &name)
 {
@@ -113,6 +126,13 @@ Options parseOptions(const QStringList &args, const QStringList &allowed)
         }
         if (!allowed.contains(name))
             throw UsageError{QStringLiteral("unknown option --%1").arg(name)};
+        // A switch: a value after it is the next argument, not its own.
+        if (name == kJson) {
+            if (eq >= 0)
+                throw UsageError{QStringLiteral("option --json takes no value")};
+            o.json = true;
+            continue;
+        }
         if (eq < 0) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("option --%1 needs a value").arg(name)};
@@ -169,45 +189,109 @@ QStringList testWrites(const Options &o)
             .arg(name)};
 }
 
-// In a display's table, a letter it lacks goes out as its nearest Latin
-// letter; said, as for Windows-1254.
-void warnOutsideTable(const Options &o, QTextStream &err)
+// The letters of the texts that go out as others, each once: in a
+// display's table a letter it lacks goes out as its nearest Latin letter.
+QList<codepage::StandIn> standInsOfTable(const Options &o)
 {
+    QList<codepage::StandIn> found;
     const auto ref = display::setTestByName(o.positional.value(0));
     if (!ref)
-        return;
-    const QString caption = QLatin1StringView(codepage::tableInfo(*o.table).caption);
-    QStringList seen;
+        return found;
     for (const QString &text : display::setTestTexts(*ref->test, o.texts, o.table)) {
         for (const codepage::StandIn &s : codepage::standIns(text, *o.table)) {
-            if (seen.contains(s.missing))
-                continue;
-            seen.append(s.missing);
-            err << "ekrantest: " << s.missing << " is not in " << caption << "; it goes out as "
-                << s.instead << '\n';
+            if (std::none_of(found.begin(), found.end(),
+                             [&s](const codepage::StandIn &f) { return f.missing == s.missing; }))
+                found.append(s);
         }
     }
+    return found;
 }
 
 // The window program sends a character Windows-1254 lacks as "?"; so does
-// this, but it says so first.
-void warnOutsideCodePage(const Options &o, QTextStream &err)
+// this, but it says so.
+QList<codepage::StandIn> standInsOf(const Options &o)
 {
-    if (o.table) {
-        warnOutsideTable(o, err);
-        return;
-    }
-    const display::SampleTexts &texts = o.texts;
+    if (o.table)
+        return standInsOfTable(o);
+    QList<codepage::StandIn> found;
     QStringList seen;
+    const display::SampleTexts &texts = o.texts;
     for (const QString *text : {&texts.musteriakrani, &texts.toplam, &texts.toplam2}) {
         for (const char32_t c : text->toUcs4()) {
             const QString ch = QString::fromUcs4(&c, 1);
             if (c == U'?' || codepage::encode(ch) != "?" || seen.contains(ch))
                 continue;
             seen.append(ch);
-            err << "ekrantest: " << ch << " is not in Windows-1254; it goes out as ?\n";
+            found.append({ch, '?'});
         }
     }
+    return found;
+}
+
+// The table the texts go out in: the one given, else Windows-1254.
+const codepage::TableInfo &tableOf(const Options &o)
+{
+    return codepage::tableInfo(o.table.value_or(codepage::Table::Windows1254));
+}
+
+QList<codepage::StandIn> warnOutsideCodePage(const Options &o, QTextStream &err)
+{
+    const QList<codepage::StandIn> found = standInsOf(o);
+    const QString caption =
+        o.table ? QString(QLatin1StringView(tableOf(o).caption)) : QStringLiteral("Windows-1254");
+    for (const codepage::StandIn &s : found)
+        err << "ekrantest: " << s.missing << " is not in " << caption << "; it goes out as "
+            << s.instead << '\n';
+    return found;
+}
+
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+// A cause as the JSON output gives it: a code that never changes, and the
+// wordings without the port, which has a field of its own.
+QJsonObject causeJson(const QString &code, const QString &text, const QString &turkish)
+{
+    return {{"code", code}, {"text", text}, {"turkish", turkish}};
+}
+
+QJsonObject causeJson(display::Cause cause)
+{
+    return causeJson(QString::fromLatin1(display::causeCode(cause)), display::englishCause(cause),
+                     display::turkishCause(cause));
+}
+
+QJsonObject causeJson(const display::SerialError &e)
+{
+    return causeJson(QString::fromLatin1(display::causeCode(e.cause())), e.english(), e.turkish());
+}
+
+// A failed run's cause: its serial step's, or what kept it from the line.
+QJsonObject causeJson(const display::RunResult &r)
+{
+    using display::RunResult;
+    if (r.error)
+        return causeJson(*r.error);
+    switch (r.port) {
+    case RunResult::kNotAPort:
+        return causeJson(QStringLiteral("stored_port_invalid"), r.cause,
+                         messages::kKayitliPortGecersizText);
+    case RunResult::kFileUnreadable:
+        return causeJson(QStringLiteral("settings_unreadable"), r.cause,
+                         messages::kAyarOkunamadiText);
+    default:
+        return causeJson(QStringLiteral("no_port_stored"), r.cause, messages::kKayitliPortYokText);
+    }
+}
+
+// The line a run used, as far as it got: null for what it never reached.
+QJsonObject lineJson(const display::RunResult &r, const QString &device, const QString &speed)
+{
+    return {{"port", r.port > 0 ? QJsonValue(r.port) : QJsonValue()},
+            {"device", textOrNull(device)},
+            {"speed", textOrNull(speed)}};
 }
 
 int pauseFrom(const Options &o)
@@ -327,6 +411,19 @@ struct Context {
     const AskOperator &ask;
 };
 
+// The command's one object on standard output, with the facts every object
+// carries; "cause" is there as null when nothing failed.
+int printJson(const Context &c, const char *command, QJsonObject object, int status)
+{
+    object.insert(QStringLiteral("command"), QLatin1StringView(command));
+    object.insert(QStringLiteral("ok"), status == kDone);
+    object.insert(QStringLiteral("exit_status"), status);
+    if (!object.contains(QStringLiteral("cause")))
+        object.insert(QStringLiteral("cause"), QJsonValue());
+    c.out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
+    return status;
+}
+
 QString usageText();
 
 int help(const QStringList &rest, const Context &c)
@@ -371,20 +468,40 @@ int show(const QStringList &rest, const Context &c)
 
 int send(const QStringList &rest, const Context &c)
 {
-    const Options o = parseOptions(rest, kTextOptions);
+    const Options o = parseOptions(rest, kTextOptions + QStringList{kJson});
     const QStringList writes = testWrites(o);
-    warnOutsideCodePage(o, c.err);
+    const QList<codepage::StandIn> standIns = warnOutsideCodePage(o, c.err);
     display::MSComm comm(display::portsFrom(c.settingsFolder));
-    const display::RunResult r = display::runWrites(writes, comm, c.settingsFolder);
-    if (r.done)
-        return kDone;
-    c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
-    return kFailed;
+    QString speedUsed;
+    const display::RunResult r =
+        display::runOnStoredLine(c.settingsFolder, [&](int port, const QString &speed) {
+            speedUsed = speed;
+            display::sendSession(comm, port, speed, writes);
+        });
+    if (!r.done)
+        c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
+    const int status = r.done ? kDone : kFailed;
+    if (!o.json)
+        return status;
+    QJsonObject object = lineJson(r, comm.device(), speedUsed);
+    object.insert(QStringLiteral("test"), o.positional[0]);
+    object.insert(QStringLiteral("table"), QLatin1StringView(tableOf(o).name));
+    QJsonArray hex;
+    for (const QString &text : writes)
+        hex.append(display::hexOf(text));
+    object.insert(QStringLiteral("writes_hex"), hex);
+    QJsonArray notes;
+    for (const codepage::StandIn &s : standIns)
+        notes.append(QJsonObject{{"character", s.missing}, {"sent_as", QString(QChar(s.instead))}});
+    object.insert(QStringLiteral("stand_ins"), notes);
+    if (!r.done)
+        object.insert(QStringLiteral("cause"), causeJson(r));
+    return printJson(c, "send", object, status);
 }
 
 int scan(const QStringList &rest, const Context &c)
 {
-    const Options o = parseOptions(rest, {QStringLiteral("hiz")});
+    const Options o = parseOptions(rest, {QStringLiteral("hiz"), kJson});
     expectPositional(o, 0);
     if (o.speed && !isNumber(*o.speed))
         throw UsageError{
@@ -392,26 +509,47 @@ int scan(const QStringList &rest, const Context &c)
     const QString file = ayarmodul::ayaryolu(c.settingsFolder);
     QString speed =
         o.speed.value_or(ayarmodul::ayaroku(ayarmodul::kLineSection, ayarmodul::kSpeedKey, file));
+    QString speedFrom = o.speed ? QStringLiteral("option") : QStringLiteral("settings");
     if (!o.speed && speed.isEmpty()) {
         speed = QString::fromLatin1(display::kScanDefaultSpeed);
+        speedFrom = QStringLiteral("default");
         c.err << "ekrantest: no speed stored; scanning at " << speed << " baud\n";
     }
     display::MSComm comm(display::portsFrom(c.settingsFolder));
     // A port that is there but would not open is named with its cause, so
     // the user knows what to do about it.
+    QJsonArray refused;
     display::ScanWatch watch;
-    watch.probed = [&c](int, const display::ProbeResult &r) {
-        if (r.refused)
-            c.err << "ekrantest: cannot open " << r.cause << '\n';
+    watch.probed = [&](int n, const display::ProbeResult &r) {
+        if (!r.refused)
+            return;
+        c.err << "ekrantest: cannot open " << r.cause << '\n';
+        if (r.error)
+            refused.append(QJsonObject{
+                {"number", n}, {"device", comm.device()}, {"cause", causeJson(*r.error)}});
     };
     const QList<int> found = display::scanPorts(comm, speed, watch);
+    const QString nothing = QStringLiteral("no port among %1 to %2 opens at speed \"%3\"")
+                                .arg(display::kScanFirst)
+                                .arg(display::kScanLast)
+                                .arg(speed);
+    if (found.isEmpty())
+        c.err << "ekrantest: " << nothing << '\n';
+    const int status = found.isEmpty() ? kFailed : kDone;
+    if (!o.json) {
+        for (int n : found)
+            c.out << n << ' ' << display::portDevice(n, file) << '\n';
+        return status;
+    }
+    QJsonArray ports;
     for (int n : found)
-        c.out << n << ' ' << display::portDevice(n, file) << '\n';
-    if (!found.isEmpty())
-        return kDone;
-    c.err << "ekrantest: no port among " << display::kScanFirst << " to " << display::kScanLast
-          << " opens at speed \"" << speed << "\"\n";
-    return kFailed;
+        ports.append(QJsonObject{{"number", n}, {"device", display::portDevice(n, file)}});
+    QJsonObject object{
+        {"speed", speed}, {"speed_from", speedFrom}, {"found", ports}, {"refused", refused}};
+    if (found.isEmpty())
+        object.insert(QStringLiteral("cause"), causeJson(QStringLiteral("nothing_opens"), nothing,
+                                                         messages::kHicbirPortText));
+    return printJson(c, "scan", object, status);
 }
 
 int findCommand(const QStringList &rest, const Context &c)
@@ -430,8 +568,21 @@ int findTableCommand(const QStringList &rest, const Context &c)
 
 int ports(const QStringList &rest, const Context &c)
 {
-    expectPositional(parseOptions(rest, {}), 0);
-    for (const display::PortEntry &p : display::portMap(ayarmodul::ayaryolu(c.settingsFolder))) {
+    const Options o = parseOptions(rest, {kJson});
+    expectPositional(o, 0);
+    const QList<display::PortEntry> map = display::portMap(ayarmodul::ayaryolu(c.settingsFolder));
+    if (o.json) {
+        QJsonArray list;
+        for (const display::PortEntry &p : map)
+            list.append(QJsonObject{
+                {"number", p.number},
+                {"device", p.device},
+                {"description", textOrNull(p.description)},
+                {"from_settings", p.explicitEntry},
+                {"never_opened", p.refused ? QJsonValue(causeJson(*p.refused)) : QJsonValue()}});
+        return printJson(c, "ports", {{"ports", list}}, kDone);
+    }
+    for (const display::PortEntry &p : map) {
         c.out << p.number << ' ' << p.device;
         if (!p.description.isEmpty())
             c.out << " \u2014 " << p.description;
@@ -495,9 +646,35 @@ void printReport(int port, const display::LineReport &r, QTextStream &out)
     }
 }
 
+QJsonObject reportJson(const display::LineReport &r)
+{
+    const display::platform::AdapterFacts &a = r.adapter;
+    QJsonObject object{{"adapter", QJsonObject{{"maker", textOrNull(a.maker)},
+                                               {"model", textOrNull(a.model)},
+                                               {"serial_number", textOrNull(a.serialNumber)},
+                                               {"usb_id", textOrNull(a.usbId)},
+                                               {"by_id", textOrNull(a.byId)},
+                                               {"system_name", textOrNull(a.systemName)}}}};
+    object.insert(QStringLiteral("modem_lines"), r.modem
+                                                     ? QJsonValue(QJsonObject{{"dsr", r.modem->dsr},
+                                                                              {"cts", r.modem->cts},
+                                                                              {"dcd", r.modem->dcd},
+                                                                              {"ri", r.modem->ri}})
+                                                     : QJsonValue());
+    const char *result = r.loopback == display::Loopback::Echoed    ? "echoed"
+                         : r.loopback == display::Loopback::Nothing ? "nothing"
+                                                                    : "other";
+    object.insert(QStringLiteral("loopback"),
+                  QJsonObject{{"result", QLatin1StringView(result)},
+                              {"sent_hex", display::hexBytes(display::kLoopbackPattern)},
+                              {"received_hex", display::hexBytes(r.back)},
+                              {"received_text", display::escapedText(r.back)}});
+    return object;
+}
+
 int check(const QStringList &rest, const Context &c)
 {
-    const Options o = parseOptions(rest, {});
+    const Options o = parseOptions(rest, {kJson});
     if (o.positional.size() > 1)
         throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(o.positional[1])};
     std::optional<int> port;
@@ -509,13 +686,26 @@ int check(const QStringList &rest, const Context &c)
     }
     display::MSComm comm(display::portsFrom(c.settingsFolder));
     display::LineReport report;
+    QString speedUsed;
     const display::RunResult r = display::runOnStoredLine(
         c.settingsFolder,
-        [&](int n, const QString &speed) { report = display::checkLine(comm, n, speed); }, port);
-    if (!r.done) {
+        [&](int n, const QString &speed) {
+            speedUsed = speed;
+            report = display::checkLine(comm, n, speed);
+        },
+        port);
+    if (!r.done)
         c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
-        return kFailed;
+    if (o.json) {
+        QJsonObject object = lineJson(r, comm.device(), speedUsed);
+        const QJsonObject facts =
+            r.done ? reportJson(report) : QJsonObject{{"cause", causeJson(r)}};
+        for (auto it = facts.begin(); it != facts.end(); ++it)
+            object.insert(it.key(), it.value());
+        return printJson(c, "check", object, r.done ? kDone : kFailed);
     }
+    if (!r.done)
+        return kFailed;
     printReport(r.port, report, c.out);
     return kDone;
 }
@@ -562,7 +752,7 @@ void printAnswer(const QByteArray &answer, int waitMs, QTextStream &out)
 
 int raw(const QStringList &rest, const Context &c)
 {
-    const Options o = parseOptions(rest, {QStringLiteral("answer")});
+    const Options o = parseOptions(rest, {QStringLiteral("answer"), kJson});
     const int waitMs = answerWait(o);
     display::RawError error;
     const std::optional<QByteArray> bytes = display::parseRawBytes(o.positional.join(u' '), &error);
@@ -570,14 +760,30 @@ int raw(const QStringList &rest, const Context &c)
         throw UsageError{rawRefusal(error)};
     display::MSComm comm(display::portsFrom(c.settingsFolder));
     QByteArray answer;
+    QString speedUsed;
     const display::RunResult r =
         display::runOnStoredLine(c.settingsFolder, [&](int port, const QString &speed) {
+            speedUsed = speed;
             answer = display::sendRaw(comm, port, speed, *bytes, waitMs);
         });
-    if (!r.done) {
+    if (!r.done)
         c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
-        return kFailed;
+    if (o.json) {
+        // What was sent and came back only when the run went through.
+        const auto ifDone = [&r](const QJsonValue &v) { return r.done ? v : QJsonValue(); };
+        QJsonObject object = lineJson(r, comm.device(), speedUsed);
+        object.insert(QStringLiteral("answer_wait_ms"), waitMs);
+        object.insert(QStringLiteral("sent_hex"), ifDone(display::hexBytes(*bytes)));
+        object.insert(QStringLiteral("answer_hex"), ifDone(display::hexBytes(answer)));
+        object.insert(QStringLiteral("answer_text"), ifDone(display::escapedText(answer)));
+        object.insert(QStringLiteral("answer_truncated"),
+                      ifDone(answer.size() >= display::kAnswerMax));
+        if (!r.done)
+            object.insert(QStringLiteral("cause"), causeJson(r));
+        return printJson(c, "raw", object, r.done ? kDone : kFailed);
     }
+    if (!r.done)
+        return kFailed;
     c.out << "sent: " << display::hexBytes(*bytes) << '\n';
     printAnswer(answer, waitMs, c.out);
     return kDone;
@@ -598,13 +804,13 @@ constexpr Command kCommands[] = {
     {u"show", "show TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
               "                           [--toplam2 TEXT] [--table NAME]", show},
     {u"send", "send TEST [--musteriakrani TEXT] [--toplam TEXT]\n"
-              "                           [--toplam2 TEXT] [--table NAME]", send},
-    {u"scan", "scan [--hiz SPEED]", scan},
+              "                           [--toplam2 TEXT] [--table NAME] [--json]", send},
+    {u"scan", "scan [--hiz SPEED] [--json]", scan},
     {u"find", "find FORM [--pause SECONDS]", findCommand},
     {u"find-table", "find-table SET [--pause SECONDS]", findTableCommand},
-    {u"ports", "ports", ports},
-    {u"check", "check [PORT]", check},
-    {u"raw", "raw BYTES... [--answer MS]", raw},
+    {u"ports", "ports [--json]", ports},
+    {u"check", "check [PORT] [--json]", check},
+    {u"raw", "raw BYTES... [--answer MS] [--json]", raw},
     {u"--help", "--help", help},
     {u"-h", "", help},
     {u"help", "", help},
