@@ -1,7 +1,9 @@
 // The command line's own rules: names, texts, usage. Needs no serial line,
 // so it runs on every platform.
 #include "clirunner.h"
+#include "settingsfolder.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -14,6 +16,10 @@ private slots:
     void usageErrors();
     void list();
     void warnsOfCharactersOutsideCodePage();
+    void jsonWithoutALine_data();
+    void jsonWithoutALine();
+    void jsonSendNamesWhatGoesOut_data();
+    void jsonSendNamesWhatGoesOut();
 };
 
 void TestCli::show_data()
@@ -114,6 +120,17 @@ void TestCli::usageErrors_data()
         << "answer wait \"1s\" is not a number of milliseconds from 0 to 60000";
     QTest::newRow("ports with option")
         << QStringList{"ports", "--toplam2", "x"} << "unknown option --toplam2";
+    // --json is a switch, for the commands that report on a line; wrong usage
+    // with it prints no object.
+    QTest::newRow("json with a value")
+        << QStringList{"ports", "--json=yes"} << "option --json takes no value";
+    QTest::newRow("json on show") << QStringList{"show", "4", "--json"} << "unknown option --json";
+    QTest::newRow("json on find") << QStringList{"find", "epson", "--json"}
+                                  << "unknown option --json";
+    QTest::newRow("json and a wrong speed") << QStringList{"scan", "--json", "--hiz", "x"}
+                                            << "speed \"x\" is not a number of bits per second";
+    QTest::newRow("json and a wrong port")
+        << QStringList{"check", "COM1", "--json"} << "port \"COM1\" is not a port number";
 }
 
 void TestCli::usageErrors()
@@ -191,6 +208,86 @@ void TestCli::warnsOfCharactersOutsideCodePage()
                                          "ekrantest: ı is not in PC437; it goes out as i\n"));
     QVERIFY2(inTable.out.startsWith(QStringLiteral("1B 51 41 53 49 53 20 3F 80 20")),
              qPrintable(inTable.out));
+}
+
+// Stopped before any line is opened, a run still gives one object with its
+// cause; the cause's text is the one standard error gives.
+void TestCli::jsonWithoutALine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("storedPort"); // empty: no settings file at all
+    QTest::addColumn<QString>("code");
+    for (const QStringList &args :
+         {QStringList{"send", "4", "--json"}, QStringList{"check", "--json"},
+          QStringList{"raw", "--json", "0C"}}) {
+        const QString name = args.join(u' ');
+        QTest::addRow("%s, no settings file", qPrintable(name)) << args << ""
+                                                                << "no_port_stored";
+        QTest::addRow("%s, stored port COM1", qPrintable(name)) << args << "COM1"
+                                                                << "stored_port_invalid";
+    }
+}
+
+void TestCli::jsonWithoutALine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, storedPort);
+    QFETCH(QString, code);
+    SettingsFolder folder;
+    if (!storedPort.isEmpty())
+        QVERIFY(folder.store(storedPort, QStringLiteral("9600")));
+    const CliResult r = cli(args, folder.path());
+    QCOMPARE(r.code, 1);
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, args[0], why);
+    QVERIFY2(object, qPrintable(why));
+    const QJsonObject cause = object->value(u"cause").toObject();
+    QCOMPARE(cause.value(u"code").toString(), code);
+    QCOMPARE(cause.value(u"text").toString(), r.err.section(u'\n', 1, 1));
+    QVERIFY(!cause.value(u"turkish").toString().isEmpty());
+    QVERIFY(object->value(u"port").isNull());
+    QVERIFY(object->value(u"device").isNull());
+}
+
+// What a send would put on the line is told whether or not it got there:
+// the writes as show gives them, the table, and the letters sent as others.
+void TestCli::jsonSendNamesWhatGoesOut_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("standIns"); // each letter, then what goes out
+    QTest::newRow("one of the eleven, a letter outside Windows-1254")
+        << QStringList{"cift", "--musteriakrani", "₺ ÇAY", "--toplam", "₺"} << "windows-1254"
+        << QStringList{"₺", "?"};
+    QTest::newRow("plain texts") << QStringList{"10"} << "windows-1254" << QStringList{};
+    QTest::newRow("a command-set test in PC437")
+        << QStringList{"cd5220:iki-satir", "--table", "pc437", "--musteriakrani", "ŞİŞ",
+                       "--toplam",         "ı"}
+        << "pc437" << QStringList{"Ş", "S", "İ", "I", "ı", "i"};
+}
+
+void TestCli::jsonSendNamesWhatGoesOut()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, table);
+    QFETCH(QStringList, standIns);
+    SettingsFolder noPort;
+    const CliResult r = cli(QStringList{"send", "--json"} + args, noPort.path());
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, QStringLiteral("send"), why);
+    QVERIFY2(object, qPrintable(why));
+    QCOMPARE(object->value(u"test").toString(), args[0]);
+    QCOMPARE(object->value(u"table").toString(), table);
+    const CliResult shown = cli(QStringList{"show"} + args);
+    QCOMPARE(shown.code, 0);
+    QStringList writes;
+    for (const QJsonValue &w : object->value(u"writes_hex").toArray())
+        writes.append(w.toString());
+    QCOMPARE(writes.join(u'\n') + u'\n', shown.out);
+    QStringList told;
+    for (const QJsonValue &s : object->value(u"stand_ins").toArray())
+        told << s[u"character"].toString() << s[u"sent_as"].toString();
+    QCOMPARE(told, standIns);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,9 +1,14 @@
 #include "asuser.h"
 #include "clirunner.h"
+#include "farside.h"
 #include "support.h"
 
+#include "display/linecheck.h"
+#include "display/rawsend.h"
+#include "display/serialplatform.h"
 #include "display/testrun.h"
 #include <QElapsedTimer>
+#include <QJsonArray>
 
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +16,60 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+
+#include <optional>
+
+using display::platform::AdapterFacts;
+using display::platform::ModemLines;
+using Facts = std::optional<AdapterFacts>;
+using Lines = std::optional<ModemLines>;
+
+Q_DECLARE_METATYPE(FarSide::Mode)
+Q_DECLARE_METATYPE(Facts)
+Q_DECLARE_METATYPE(Lines)
+
+namespace {
+
+// Adapter facts and modem lines in place of the system's, taken back at the end.
+struct InjectedFacts {
+    InjectedFacts(const Facts &facts, const Lines &lines)
+    {
+        display::platform::injectAdapterFacts(facts);
+        display::platform::injectModemLines(lines);
+    }
+    ~InjectedFacts()
+    {
+        display::platform::injectAdapterFacts(std::nullopt);
+        display::platform::injectModemLines(std::nullopt);
+    }
+    InjectedFacts(const InjectedFacts &) = delete;
+    InjectedFacts &operator=(const InjectedFacts &) = delete;
+};
+
+QString hexOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// The line of a fixture as a row names it: "moving", "stopped" (it takes no
+// byte), "held" (by another program), or "absent" (its port mapped to a path
+// where nothing is). The device port 1 then names.
+QString setLine(const QString &state, LineFixture &fixture, std::optional<PortHolder> &holder)
+{
+    if (state == u"absent") {
+        const QString absent = fixture.folder.path() + QStringLiteral("/absent");
+        return fixture.folder.map(1, absent) ? absent : QString();
+    }
+    if (state == u"held") {
+        holder.emplace(fixture.line.slavePath());
+        if (!holder->holding())
+            return {};
+    }
+    fixture.line.stopOutput(state == u"stopped");
+    return fixture.line.slavePath();
+}
+
+} // namespace
 
 class TestEkrantest : public QObject {
     Q_OBJECT
@@ -32,6 +91,18 @@ private slots:
     void signalMidSend_data();
     void signalMidSend();
     void programRuns();
+    void portsJson_data();
+    void portsJson();
+    void scanJson_data();
+    void scanJson();
+    void checkJson_data();
+    void checkJson();
+    void sendJson_data();
+    void sendJson();
+    void rawJson_data();
+    void rawJson();
+    void programPrintsOneObject_data();
+    void programPrintsOneObject();
 };
 
 void TestEkrantest::sendDeliversTest4()
@@ -371,6 +442,342 @@ void TestEkrantest::programRuns()
     p.start(QStringLiteral(EKRANTEST_PATH), {QStringLiteral("show")});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 2);
+}
+
+void TestEkrantest::portsJson_data()
+{
+    QTest::addColumn<bool>("session");
+    QTest::addColumn<QString>("neverOpened");
+    QTest::newRow("settings entry") << false << "";
+    QTest::newRow("a session's terminal") << true << "session";
+}
+
+void TestEkrantest::portsJson()
+{
+    QFETCH(bool, session);
+    QFETCH(QString, neverOpened);
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.map(30, line.slavePath()));
+    const QByteArray path = QFile::encodeName(line.slavePath());
+    std::optional<Holder> shell;
+    if (session) {
+        shell.emplace([&] {
+            if (::setsid() < 0)
+                return false;
+            const int fd = ::open(path.constData(), O_RDWR);
+            return fd >= 0 && ::ioctl(fd, TIOCSCTTY, 0) == 0;
+        });
+        QVERIFY(shell->holding());
+    }
+    const CliResult r = cli({QStringLiteral("ports"), QStringLiteral("--json")}, folder.path());
+    QCOMPARE(r.code, 0);
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, QStringLiteral("ports"), why);
+    QVERIFY2(object, qPrintable(why));
+    QJsonObject entry;
+    for (const QJsonValue &p : object->value(u"ports").toArray()) {
+        if (p[u"number"] == 30)
+            entry = p.toObject();
+    }
+    QVERIFY2(!entry.isEmpty(), qPrintable(r.out));
+    QCOMPARE(entry.value(u"device").toString(), line.slavePath());
+    QCOMPARE(entry.value(u"from_settings"), QJsonValue(true));
+    QCOMPARE(entry.value(u"never_opened")[u"code"].toString(), neverOpened);
+    QCOMPARE(entry.value(u"never_opened").isNull(), neverOpened.isEmpty());
+}
+
+void TestEkrantest::scanJson_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("storedSpeed");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("speedFrom");
+    QTest::addColumn<QList<int>>("found");
+    QTest::addColumn<QList<int>>("refused");
+    QTest::addColumn<QString>("cause");
+    // Port 2 is held by another program throughout; 3 and 10 are free.
+    QTest::newRow("stored speed") << QStringList{} << "9600"
+                                  << "9600"
+                                  << "settings" << QList<int>{3, 10} << QList<int>{2} << "";
+    QTest::newRow("no speed stored") << QStringList{} << ""
+                                     << "9600"
+                                     << "default" << QList<int>{3, 10} << QList<int>{2} << "";
+    // Refused before any device is looked at: no port is there but would not open.
+    QTest::newRow("a speed no line takes")
+        << QStringList{"--hiz", "10"} << "9600"
+        << "10"
+        << "option" << QList<int>{} << QList<int>{} << "nothing_opens";
+}
+
+void TestEkrantest::scanJson()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, storedSpeed);
+    QFETCH(QString, speed);
+    QFETCH(QString, speedFrom);
+    QFETCH(QList<int>, found);
+    QFETCH(QList<int>, refused);
+    QFETCH(QString, cause);
+    PseudoTerminal two;
+    PseudoTerminal three;
+    PseudoTerminal ten;
+    const QMap<int, QString> devices{
+        {2, two.slavePath()}, {3, three.slavePath()}, {10, ten.slavePath()}};
+    SettingsFolder folder;
+    QVERIFY(folder.mapScan({{2, devices[2]}, {3, devices[3]}, {10, devices[10]}}));
+    QVERIFY(folder.set(QStringLiteral("terazihiz"), storedSpeed));
+    PortHolder holder(devices[2]);
+    QVERIFY(holder.holding());
+
+    const CliResult r =
+        cli(QStringList{QStringLiteral("scan"), QStringLiteral("--json")} + options, folder.path());
+    QCOMPARE(r.code, found.isEmpty() ? 1 : 0);
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, QStringLiteral("scan"), why);
+    QVERIFY2(object, qPrintable(why));
+    QCOMPARE(object->value(u"speed").toString(), speed);
+    QCOMPARE(object->value(u"speed_from").toString(), speedFrom);
+    QCOMPARE(object->value(u"cause")[u"code"].toString(), cause);
+    QList<int> numbers;
+    for (const QJsonValue &p : object->value(u"found").toArray()) {
+        numbers.append(p[u"number"].toInt());
+        QCOMPARE(p[u"device"].toString(), devices.value(numbers.last()));
+    }
+    QCOMPARE(numbers, found);
+    numbers.clear();
+    for (const QJsonValue &p : object->value(u"refused").toArray()) {
+        numbers.append(p[u"number"].toInt());
+        QCOMPARE(p[u"device"].toString(), devices.value(numbers.last()));
+        QCOMPARE(p[u"cause"][u"code"].toString(), QStringLiteral("busy_process"));
+        const QString text = p[u"cause"][u"text"].toString();
+        QVERIFY2(text.contains(QStringLiteral("process %1,").arg(holder.pid())), qPrintable(text));
+    }
+    QCOMPARE(numbers, refused);
+}
+
+void TestEkrantest::checkJson_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<FarSide::Mode>("mode");
+    QTest::addColumn<QByteArray>("back"); // what the far side sends back
+    QTest::addColumn<Facts>("facts");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QString>("loopback");
+    QTest::addColumn<QString>("cause");
+    const AdapterFacts ftdi{QStringLiteral("FTDI"),
+                            QStringLiteral("FT232R USB UART"),
+                            QStringLiteral("A10K3X7Z"),
+                            QStringLiteral("0403:6001"),
+                            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00"),
+                            {}};
+    QTest::newRow("bridged, an FTDI adapter")
+        << "moving" << FarSide::Mode::Echo << display::kLoopbackPattern << Facts(ftdi)
+        << Lines(ModemLines{true, false, true, false}) << "echoed"
+        << "";
+    QTest::newRow("silent, no adapter named")
+        << "moving" << FarSide::Mode::Silent << QByteArray() << Facts() << Lines() << "nothing"
+        << "";
+    QTest::newRow("a device that answers")
+        << "moving" << FarSide::Mode::Answer << QByteArray("\x06OK") << Facts()
+        << Lines(ModemLines{false, true, false, true}) << "other"
+        << "";
+    QTest::newRow("held") << "held" << FarSide::Mode::Silent << QByteArray() << Facts() << Lines()
+                          << ""
+                          << "busy_process";
+}
+
+void TestEkrantest::checkJson()
+{
+    QFETCH(QString, state);
+    QFETCH(FarSide::Mode, mode);
+    QFETCH(QByteArray, back);
+    QFETCH(Facts, facts);
+    QFETCH(Lines, lines);
+    QFETCH(QString, loopback);
+    QFETCH(QString, cause);
+    LineFixture fixture(1, QStringLiteral("19200"));
+    std::optional<PortHolder> holder;
+    const QString device = setLine(state, fixture, holder);
+    QVERIFY(!device.isEmpty());
+    const InjectedFacts injected(facts, lines);
+    FarSide far(fixture.line, mode, back);
+    QVERIFY(far.running());
+
+    const CliResult r =
+        cli({QStringLiteral("check"), QStringLiteral("--json")}, fixture.folder.path());
+    QCOMPARE(r.code, cause.isEmpty() ? 0 : 1);
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, QStringLiteral("check"), why);
+    QVERIFY2(object, qPrintable(why));
+    QCOMPARE(object->value(u"port"), QJsonValue(1));
+    QCOMPARE(object->value(u"device").toString(), device);
+    QCOMPARE(object->value(u"speed").toString(), QStringLiteral("19200"));
+    QCOMPARE(object->value(u"cause")[u"code"].toString(), cause);
+    if (!cause.isEmpty())
+        return;
+    // An empty fact is null, never an empty text.
+    const AdapterFacts a = facts.value_or(AdapterFacts{});
+    const QJsonValue adapter = object->value(u"adapter");
+    const std::pair<const char16_t *, QString> fields[] = {
+        {u"maker", a.maker},  {u"model", a.model}, {u"serial_number", a.serialNumber},
+        {u"usb_id", a.usbId}, {u"by_id", a.byId},  {u"system_name", a.systemName}};
+    for (const auto &[key, want] : fields)
+        QCOMPARE(adapter[QStringView(key)], want.isEmpty() ? QJsonValue() : QJsonValue(want));
+    const QJsonValue modem = object->value(u"modem_lines");
+    QCOMPARE(modem.isNull(), !lines);
+    if (lines) {
+        QCOMPARE(modem[u"dsr"], QJsonValue(lines->dsr));
+        QCOMPARE(modem[u"cts"], QJsonValue(lines->cts));
+        QCOMPARE(modem[u"dcd"], QJsonValue(lines->dcd));
+        QCOMPARE(modem[u"ri"], QJsonValue(lines->ri));
+    }
+    const QJsonValue loop = object->value(u"loopback");
+    QCOMPARE(loop[u"result"].toString(), loopback);
+    QCOMPARE(loop[u"sent_hex"].toString(), hexOf(far.stop()));
+    QCOMPARE(loop[u"received_hex"].toString(), hexOf(back));
+}
+
+void TestEkrantest::sendJson_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("line moving") << "moving"
+                                 << "";
+    QTest::newRow("line stopped") << "stopped"
+                                  << "stalled";
+    QTest::newRow("line held") << "held"
+                               << "busy_process";
+    QTest::newRow("nothing at the port") << "absent"
+                                         << "no_device";
+}
+
+void TestEkrantest::sendJson()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, cause);
+    LineFixture fixture(1, QStringLiteral("9600"));
+    std::optional<PortHolder> holder;
+    const QString device = setLine(state, fixture, holder);
+    QVERIFY(!device.isEmpty());
+    const CliResult r = cli({QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("--json")},
+                            fixture.folder.path());
+    fixture.line.stopOutput(false);
+    QCOMPARE(r.code, cause.isEmpty() ? 0 : 1);
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, QStringLiteral("send"), why);
+    QVERIFY2(object, qPrintable(why));
+    QCOMPARE(object->value(u"port"), QJsonValue(1));
+    QCOMPARE(object->value(u"device").toString(), device);
+    QCOMPARE(object->value(u"speed").toString(), QStringLiteral("9600"));
+    QCOMPARE(object->value(u"cause")[u"code"].toString(), cause);
+    if (holder) {
+        const QString text = object->value(u"cause")[u"text"].toString();
+        QVERIFY2(text.contains(QStringLiteral("process %1,").arg(holder->pid())), qPrintable(text));
+    }
+    const QJsonArray writes = object->value(u"writes_hex").toArray();
+    QCOMPARE(writes.size(), 1);
+    if (cause.isEmpty())
+        QCOMPARE(writes[0].toString(), hexOf(fixture.line.read(10)));
+}
+
+void TestEkrantest::rawJson_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<FarSide::Mode>("mode");
+    QTest::addColumn<QByteArray>("reply"); // the far side's, in Answer mode
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("answerText");
+    QTest::addColumn<QString>("cause");
+    const QByteArray sent("\x1b@AB");
+    QTest::newRow("echo") << "moving" << FarSide::Mode::Echo << QByteArray() << sent << "\\x1B@AB"
+                          << "";
+    QTest::newRow("answer") << "moving" << FarSide::Mode::Answer << QByteArray("\x06OK")
+                            << QByteArray("\x06OK") << "\\x06OK"
+                            << "";
+    QTest::newRow("silent") << "moving" << FarSide::Mode::Silent << QByteArray() << QByteArray()
+                            << ""
+                            << "";
+    QTest::newRow("line stopped") << "stopped" << FarSide::Mode::Echo << QByteArray()
+                                  << QByteArray() << ""
+                                  << "stalled";
+}
+
+void TestEkrantest::rawJson()
+{
+    QFETCH(QString, state);
+    QFETCH(FarSide::Mode, mode);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, answerText);
+    QFETCH(QString, cause);
+    LineFixture fixture(1, QStringLiteral("9600"));
+    std::optional<PortHolder> holder;
+    const QString device = setLine(state, fixture, holder);
+    QVERIFY(!device.isEmpty());
+    FarSide far(fixture.line, mode, reply);
+    QVERIFY(far.running());
+    const CliResult r =
+        cli({QStringLiteral("raw"), QStringLiteral("--json"), QStringLiteral("1B 40 \"AB\"")},
+            fixture.folder.path());
+    fixture.line.stopOutput(false);
+    QCOMPARE(r.code, cause.isEmpty() ? 0 : 1);
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, QStringLiteral("raw"), why);
+    QVERIFY2(object, qPrintable(why));
+    QCOMPARE(object->value(u"port"), QJsonValue(1));
+    QCOMPARE(object->value(u"device").toString(), device);
+    QCOMPARE(object->value(u"cause")[u"code"].toString(), cause);
+    QCOMPARE(object->value(u"answer_wait_ms"), QJsonValue(display::kAnswerWaitMs));
+    if (!cause.isEmpty()) {
+        // Neither what was sent nor an answer is known of a run that failed.
+        for (const char16_t *key : {u"sent_hex", u"answer_hex", u"answer_text"})
+            QVERIFY(object->value(QStringView(key)).isNull());
+        return;
+    }
+    QCOMPARE(object->value(u"sent_hex").toString(), hexOf(far.stop()));
+    QCOMPARE(object->value(u"answer_hex").toString(), hexOf(answer));
+    QCOMPARE(object->value(u"answer_text").toString(), answerText);
+    QCOMPARE(object->value(u"answer_truncated"), QJsonValue(false));
+}
+
+void TestEkrantest::programPrintsOneObject_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("code");
+    QTest::newRow("ports") << QStringList{"ports", "--json"} << "moving" << 0;
+    QTest::newRow("raw") << QStringList{"raw", "0C", "--json"} << "moving" << 0;
+    QTest::newRow("send on a stopped line") << QStringList{"send", "4", "--json"} << "stopped" << 1;
+}
+
+// The program itself: one line of UTF-8 JSON on standard output, and the
+// exit status it reports.
+void TestEkrantest::programPrintsOneObject()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, state);
+    QFETCH(int, code);
+    LineFixture fixture(1, QStringLiteral("9600"));
+    std::optional<PortHolder> holder;
+    QVERIFY(!setLine(state, fixture, holder).isEmpty());
+    // A copy beside the settings file, which it reads.
+    const QString program = fixture.folder.path() + QStringLiteral("/ekrantest");
+    QVERIFY(QFile::copy(QStringLiteral(EKRANTEST_PATH), program));
+    QProcess p;
+    p.start(program, args);
+    QVERIFY(p.waitForFinished(30000));
+    fixture.line.stopOutput(false);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    const CliResult r{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                      QString::fromUtf8(p.readAllStandardError())};
+    QString why;
+    const std::optional<QJsonObject> object = jsonResult(r, args[0], why);
+    QVERIFY2(object, qPrintable(why));
+    if (code != 0)
+        QCOMPARE(object->value(u"cause")[u"turkish"].toString(),
+                 display::turkishCause(display::Cause::Stalled, {QStringLiteral("1")}));
 }
 
 QTEST_GUILESS_MAIN(TestEkrantest)
