@@ -646,21 +646,25 @@ void printReport(int port, const display::LineReport &r, QTextStream &out)
     }
 }
 
-QJsonObject reportJson(const display::LineReport &r)
+QJsonValue modemJson(const std::optional<display::platform::ModemLines> &m)
+{
+    if (!m)
+        return {};
+    return QJsonObject{{"dsr", m->dsr}, {"cts", m->cts}, {"dcd", m->dcd}, {"ri", m->ri}};
+}
+
+// What a check found, into the object that names its line.
+void addReport(QJsonObject &object, const display::LineReport &r)
 {
     const display::platform::AdapterFacts &a = r.adapter;
-    QJsonObject object{{"adapter", QJsonObject{{"maker", textOrNull(a.maker)},
-                                               {"model", textOrNull(a.model)},
-                                               {"serial_number", textOrNull(a.serialNumber)},
-                                               {"usb_id", textOrNull(a.usbId)},
-                                               {"by_id", textOrNull(a.byId)},
-                                               {"system_name", textOrNull(a.systemName)}}}};
-    object.insert(QStringLiteral("modem_lines"), r.modem
-                                                     ? QJsonValue(QJsonObject{{"dsr", r.modem->dsr},
-                                                                              {"cts", r.modem->cts},
-                                                                              {"dcd", r.modem->dcd},
-                                                                              {"ri", r.modem->ri}})
-                                                     : QJsonValue());
+    object.insert(QStringLiteral("adapter"),
+                  QJsonObject{{"maker", textOrNull(a.maker)},
+                              {"model", textOrNull(a.model)},
+                              {"serial_number", textOrNull(a.serialNumber)},
+                              {"usb_id", textOrNull(a.usbId)},
+                              {"by_id", textOrNull(a.byId)},
+                              {"system_name", textOrNull(a.systemName)}});
+    object.insert(QStringLiteral("modem_lines"), modemJson(r.modem));
     const char *result = r.loopback == display::Loopback::Echoed    ? "echoed"
                          : r.loopback == display::Loopback::Nothing ? "nothing"
                                                                     : "other";
@@ -669,7 +673,6 @@ QJsonObject reportJson(const display::LineReport &r)
                               {"sent_hex", display::hexBytes(display::kLoopbackPattern)},
                               {"received_hex", display::hexBytes(r.back)},
                               {"received_text", display::escapedText(r.back)}});
-    return object;
 }
 
 int check(const QStringList &rest, const Context &c)
@@ -698,10 +701,10 @@ int check(const QStringList &rest, const Context &c)
         c.err << messages::kTestFailedText << '\n' << r.cause << '\n';
     if (o.json) {
         QJsonObject object = lineJson(r, comm.device(), speedUsed);
-        const QJsonObject facts =
-            r.done ? reportJson(report) : QJsonObject{{"cause", causeJson(r)}};
-        for (auto it = facts.begin(); it != facts.end(); ++it)
-            object.insert(it.key(), it.value());
+        if (r.done)
+            addReport(object, report);
+        else
+            object.insert(QStringLiteral("cause"), causeJson(r));
         return printJson(c, "check", object, r.done ? kDone : kFailed);
     }
     if (!r.done)
