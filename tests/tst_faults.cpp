@@ -4,7 +4,9 @@
 #include "asuser.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
+#include "settings/ayarmodul.h"
 #include "settings/codepage.h"
+#include "settings/settingsfile.h"
 #include "support.h"
 
 #include <QDir>
@@ -13,8 +15,11 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <cstring>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace display;
 
@@ -32,6 +37,7 @@ class TestFaults : public QObject {
     Q_OBJECT
 private slots:
     void crashDuringSave();
+    void killedAfterEachStepOfASave();
     void stalledLine_data();
     void stalledLine();
     void slowLineKeepsMoving();
@@ -112,6 +118,69 @@ void TestFaults::crashDuringSave()
     }
     QVERIFY(sawOld > 0);
     QVERIFY(sawNew > 0);
+}
+
+// KAYDET stores port and speed in one replacement: a save ended after any
+// of its system calls leaves the old pair or the new one, never a mixture.
+void TestFaults::killedAfterEachStepOfASave()
+{
+    SettingsFolder folder;
+    const QString file = folder.file();
+    const QByteArray oldContent = "[ayar]\r\nteraziport=3\r\nterazihiz=9600\r\n";
+    const QByteArray newContent = "[ayar]\r\nteraziport=5\r\nterazihiz=19200\r\n";
+    QStringList steps;
+    bool ranToTheEnd = false;
+    for (int stopAfter = 1; !ranToTheEnd && stopAfter < 100; ++stopAfter) {
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(oldContent), oldContent.size());
+        }
+        int said[2];
+        QVERIFY(::pipe(said) == 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(said[0]);
+            int count = 0;
+            ayarmodul::injectSaveStep([&](const char *step) {
+                if (++count < stopAfter)
+                    return;
+                // Ended here as a kill would end it: no handler, no flush.
+                [[maybe_unused]] const ssize_t n = ::write(said[1], step, ::strlen(step));
+                ::_exit(0);
+            });
+            const bool ok = ayarmodul::storeValues(
+                {{QStringLiteral("ayar"), QStringLiteral("teraziport"), QStringLiteral("5")},
+                 {QStringLiteral("ayar"), QStringLiteral("terazihiz"), QStringLiteral("19200")}},
+                file);
+            ::_exit(ok ? 10 : 11);
+        }
+        ::close(said[1]);
+        QByteArray step;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+            step.append(buffer, n);
+        ::close(said[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(saver, &status, 0), saver);
+        QVERIFY(WIFEXITED(status));
+        const QByteArray now = readBytes(file);
+        if (WEXITSTATUS(status) == 10) {
+            ranToTheEnd = true;
+            QCOMPARE(now, newContent);
+            break;
+        }
+        QCOMPARE(WEXITSTATUS(status), 0);
+        steps.append(QString::fromLatin1(step));
+        QVERIFY2(now == oldContent || now == newContent,
+                 qPrintable(QStringLiteral("ended after %1 (%2): %3")
+                                .arg(stopAfter)
+                                .arg(QString::fromLatin1(step), QString::fromLatin1(now))));
+        // Until the rename the old pair stands; from it on, the new one.
+        QCOMPARE(now, steps.contains(u"rename") ? newContent : oldContent);
+    }
+    QVERIFY(ranToTheEnd);
+    QVERIFY2(steps.contains(u"write") && steps.contains(u"rename"), qPrintable(steps.join(u' ')));
 }
 
 void TestFaults::stalledLine_data()

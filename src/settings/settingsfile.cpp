@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cerrno>
+
 namespace ayarmodul {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 QMutex hooksLock;
 std::function<void()> lockWaitHook;
 std::function<void()> afterReadHook;
+std::function<void(const char *)> saveStepHook;
 
 void run(const std::function<void()> &hook)
 {
@@ -77,6 +80,26 @@ void injectAfterRead(std::function<void()> read)
 {
     const QMutexLocker lock(&hooksLock);
     afterReadHook = std::move(read);
+}
+
+void injectSaveStep(std::function<void(const char *step)> step)
+{
+    const QMutexLocker lock(&hooksLock);
+    saveStepHook = std::move(step);
+}
+
+void platform::saveStep(const char *step)
+{
+    std::function<void(const char *)> f;
+    {
+        const QMutexLocker lock(&hooksLock);
+        f = saveStepHook;
+    }
+    if (!f)
+        return;
+    const int saved = errno;
+    f(step);
+    errno = saved;
 }
 
 FileRead readSettingsFile(const QString &path)

@@ -66,6 +66,9 @@ private:
 // settings file. Empty functions take them away.
 void injectLockWait(std::function<void()> wait);
 void injectAfterRead(std::function<void()> read);
+// `step` runs after each system call of a replacement, with its name, so a
+// test can end the program at any point of a save.
+void injectSaveStep(std::function<void(const char *step)> step);
 
 // A short cause for a state other than Ok, for the command-line programs.
 QString describe(FileState state);

@@ -13,5 +13,7 @@ LockTry tryLockFolder(const QString &folder, qintptr &handle);
 bool waitLockFolder(qintptr handle, int ms);
 void unlockFolder(qintptr handle);
 FileRead readFile(const QString &path);
+// Runs what a test put in after a step of a save; errno stays as it was.
+void saveStep(const char *step);
 
 } // namespace ayarmodul::platform

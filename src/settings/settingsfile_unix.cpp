@@ -208,6 +208,7 @@ bool replaceSettingsFile(const QString &path, QByteArrayView data)
     const QByteArray target = QFile::encodeName(saveTarget(path));
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
+    platform::saveStep("stat");
     if (exists && !S_ISREG(old.st_mode))
         return false;
     if (!exists && errno != ENOENT)
@@ -222,6 +223,7 @@ bool replaceSettingsFile(const QString &path, QByteArrayView data)
                QByteArray::number(QRandomGenerator::system()->generate(), 36) + ".tmp";
         // 0666 and the umask: the mode a new file would get.
         fd.reset(openFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
+        platform::saveStep("open");
         if (fd.get() < 0 && errno != EEXIST)
             break;
     }
@@ -243,17 +245,30 @@ bool replaceSettingsFile(const QString &path, QByteArrayView data)
             discard();
             return writeInPlace(target, data);
         }
+        platform::saveStep("fchown");
         if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
             return discard();
+        platform::saveStep("fchmod");
     }
-    if (!writeAll(fd.get(), data, 0) || ::fsync(fd.get()) != 0 || !fd.close())
+    if (!writeAll(fd.get(), data, 0))
         return discard();
+    platform::saveStep("write");
+    if (::fsync(fd.get()) != 0)
+        return discard();
+    platform::saveStep("fsync");
+    if (!fd.close())
+        return discard();
+    platform::saveStep("close");
     if (::rename(temp.constData(), target.constData()) != 0)
         return discard();
+    platform::saveStep("rename");
     // Make the rename itself durable; a failure here leaves a file that is
     // whole either way.
-    if (Fd dir(openFile(folder, O_RDONLY | O_DIRECTORY)); dir.get() >= 0)
+    if (Fd dir(openFile(folder, O_RDONLY | O_DIRECTORY)); dir.get() >= 0) {
+        platform::saveStep("open folder");
         ::fsync(dir.get());
+        platform::saveStep("fsync folder");
+    }
     return true;
 }
 
