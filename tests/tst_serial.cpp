@@ -17,8 +17,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace display;
@@ -237,6 +239,8 @@ private slots:
     void flockHeldWhileOpen();
     void othersTerminalsRefused_data();
     void othersTerminalsRefused();
+    void othersTerminalWhereProcessesAreHidden_data();
+    void othersTerminalWhereProcessesAreHidden();
     void oneLockPerDevice();
     void ptyReadsNoMoreThanAsked();
     void openThatNeverReturns();
@@ -769,6 +773,48 @@ void TestSerial::othersTerminalsRefused()
         const RunResult after = runTest(4, SampleTexts{}, comm, folder.path());
         QVERIFY2(after.done, qPrintable(after.cause));
     }
+}
+
+void TestSerial::othersTerminalWhereProcessesAreHidden_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("refusal");
+    const QString others = englishCause(Cause::OthersTerminal);
+    QTest::newRow("hidden, another user's") << true << false << others;
+    QTest::newRow("hidden, the user's own") << true << true << QString();
+    QTest::newRow("in sight, another user's") << false << false << QString();
+}
+
+// Where /proc hides other users' processes, another user's pseudo-terminal
+// may be their shell's without a sign of it: it is refused, said so. Its
+// own pseudo-terminals, and all where every process is in sight, are not.
+void TestSerial::othersTerminalWhereProcessesAreHidden()
+{
+    QFETCH(bool, hidden);
+    QFETCH(bool, own);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        QFAIL("needs root: a /proc of its own, mounted hidepid, and another user");
+    PseudoTerminal line;
+    const QByteArray slave = QFile::encodeName(line.slavePath());
+    QVERIFY(::chmod(slave.constData(), 0666) == 0);
+    if (own)
+        QVERIFY(::chown(slave.constData(), kNobody, kNogroup) == 0);
+    const ChildResult r = runAs(0, 0, {0}, [&]() -> QByteArray {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no mount namespace: " + QByteArray(::strerror(errno));
+        if (hidden &&
+            ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") != 0)
+            return "no /proc with hidepid: " + QByteArray(::strerror(errno));
+        if (!becomeUser(kNobody, kNogroup))
+            return "cannot become nobody";
+        const std::optional<Refusal> refused = openRefusal(line.slavePath());
+        return refused ? refused->cause.toUtf8() : QByteArray();
+    });
+    QVERIFY2(r.ran, r.output.constData());
+    QCOMPARE(QString::fromUtf8(r.output), refusal);
 }
 
 void TestSerial::oneLockPerDevice()

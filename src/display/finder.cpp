@@ -42,7 +42,8 @@ void FindSkips::add(int port, const SerialError &error)
     causes_.append(error.message().section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
                    error.turkish());
     // Someone else's terminal is there and named; nothing serial is counted.
-    if (error.cause() == Cause::SystemConsole || error.cause() == Cause::Session) {
+    if (error.cause() == Cause::SystemConsole || error.cause() == Cause::Session ||
+        error.cause() == Cause::OthersTerminal) {
         skipped_.append(QStringLiteral("COM%1 %2").arg(port).arg(error.turkish()));
         return;
     }

@@ -29,6 +29,7 @@ std::optional<Refusal> openRefusal(const QString &real)
     case platform::DeviceCheck::NotSerialLine: return Refusal(Cause::NotSerialLine);
     case platform::DeviceCheck::NoPermission: return Refusal(Cause::NoPermission);
     case platform::DeviceCheck::Session: return Refusal(Cause::Session);
+    case platform::DeviceCheck::OthersTerminal: return Refusal(Cause::OthersTerminal);
     case platform::DeviceCheck::SystemConsole: return Refusal(Cause::SystemConsole);
     case platform::DeviceCheck::Busy: return Refusal(Cause::Busy);
     }

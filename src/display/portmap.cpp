@@ -91,6 +91,7 @@ QList<PortEntry> portMap(const QString &settingsFile)
     for (auto &[n, entry] : map) {
         switch (platform::checkDevice(platform::realDevice(entry.device))) {
         case platform::DeviceCheck::Session: entry.refused = Cause::Session; break;
+        case platform::DeviceCheck::OthersTerminal: entry.refused = Cause::OthersTerminal; break;
         case platform::DeviceCheck::SystemConsole: entry.refused = Cause::SystemConsole; break;
         default: break;
         }

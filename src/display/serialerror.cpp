@@ -36,6 +36,7 @@ constexpr CauseRow kCauses[] = {
 #endif
     {Cause::NotSerialLine, F::NotSerialLine, "not_serial_line", "not a serial line", "SERİ PORT DEĞİL"},
     {Cause::Session, F::NotSerialLine, "session", "a terminal session, not a display line", "TERMİNAL OTURUMU, AÇILMAZ"},
+    {Cause::OthersTerminal, F::NotSerialLine, "others_terminal", "another user's terminal; /proc hides their processes, so it cannot be told from a session", "BAŞKA KULLANICININ TERMİNALİ, AÇILMAZ"},
     {Cause::SystemConsole, F::NotSerialLine, "system_console", "the system console", "SİSTEM KONSOLU, AÇILMAZ"},
     {Cause::Busy, F::Busy, "busy", "in use by another program", "BAŞKA BİR PROGRAM KULLANIYOR"},
     {Cause::BusyProcess, F::Busy, "busy_process", "in use by another program (process %1, lock file %2)", "BAŞKA BİR PROGRAM KULLANIYOR (süreç %1)"},

@@ -35,6 +35,7 @@ enum class Cause {
     NoDevice,        // the device named is not there
     NotSerialLine,   // a file or a device that is no serial line
     Session,         // a shell's or a login's terminal
+    OthersTerminal,  // another user's pseudo-terminal, not known to be no session
     SystemConsole,   // the console the kernel writes to
     NoPermission,    // this user may not open it
     Busy,            // held, by whom unknown

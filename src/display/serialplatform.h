@@ -27,13 +27,24 @@ using PortHandle = int;
 // returned as given.
 QString realDevice(const QString &device);
 
-enum class DeviceCheck { Ok, Missing, NotSerialLine, NoPermission, Session, SystemConsole, Busy };
+enum class DeviceCheck {
+    Ok,
+    Missing,
+    NotSerialLine,
+    NoPermission,
+    Session,
+    OthersTerminal, // another user's pseudo-terminal where their processes are hidden
+    SystemConsole,
+    Busy,
+};
 
 // Whether the path names a serial line this process may open. Linux: a
 // terminal device of the system's tty class, and not the controlling
 // terminal, a console or the pseudo-terminal multiplexer; a line that is some
 // session's controlling terminal (a shell's, a login's) or a console the
-// kernel writes to is no display either; nothing is created or opened.
+// kernel writes to is no display either; nor, where /proc hides other users'
+// processes, another user's pseudo-terminal, since whether it is a session
+// cannot be told; nothing is created or opened.
 // Windows: the port opens for this program alone, and is closed again.
 DeviceCheck checkDevice(const QString &device);
 

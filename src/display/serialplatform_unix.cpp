@@ -152,6 +152,38 @@ bool someSessionsTerminal(dev_t rdev)
     return found;
 }
 
+// Whether this process sees every process: with /proc mounted hidepid, a
+// user sees only its own, and another's session would look like none.
+bool seesEveryProcess()
+{
+    if (::geteuid() == 0)
+        return true;
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    bool hidden = false;
+    // The last mount on /proc is the one in sight.
+    for (QByteArray line = info.readLine(); !line.isEmpty(); line = info.readLine()) {
+        const qsizetype dash = line.indexOf(" - ");
+        const QList<QByteArray> mount = line.left(dash).split(' ');
+        const QList<QByteArray> fs = line.mid(dash + 3).trimmed().split(' ');
+        if (dash < 0 || mount.size() < 5 || mount[4] != "/proc" || fs.size() < 3 || fs[0] != "proc")
+            continue;
+        hidden = false;
+        for (const QByteArray &option : fs[2].split(',')) {
+            if (option.startsWith("hidepid="))
+                hidden = option != "hidepid=0" && option != "hidepid=off";
+        }
+    }
+    return !hidden;
+}
+
+// The slave side of a pseudo-terminal (Unix 98).
+bool isPseudoTerminal(dev_t rdev)
+{
+    return major(rdev) >= 136 && major(rdev) <= 143;
+}
+
 // "MAJOR:MINOR" as sysfs and /proc/consoles write it.
 std::optional<dev_t> deviceNumber(QByteArrayView text)
 {
@@ -270,6 +302,8 @@ DeviceCheck checkDevice(const QString &device)
         return DeviceCheck::SystemConsole;
     if (someSessionsTerminal(st.st_rdev))
         return DeviceCheck::Session;
+    if (isPseudoTerminal(st.st_rdev) && st.st_uid != ::geteuid() && !seesEveryProcess())
+        return DeviceCheck::OthersTerminal;
     if (::access(path.constData(), R_OK | W_OK) != 0)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
     return DeviceCheck::Ok;
