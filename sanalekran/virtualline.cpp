@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,12 +47,27 @@ QByteArray bytes(const QString &path)
     return QFile::encodeName(path);
 }
 
-// Where a symbolic link leads, as written in it, or the empty text.
-QString linkTarget(const QString &path)
+// Where a symbolic link in the folder leads, as written in it, or the empty
+// text.
+QString linkTarget(int folder, const QByteArray &name)
 {
     char buf[4096];
-    const ssize_t n = ::readlink(bytes(path).constData(), buf, sizeof buf);
+    const ssize_t n = ::readlinkat(folder, name.constData(), buf, sizeof buf);
     return n > 0 && std::size_t(n) < sizeof buf ? QFile::decodeName(QByteArray(buf, n)) : QString();
+}
+
+// Why a lock file could not be made or used, in a few words.
+QString lockTrouble(int error)
+{
+    switch (error) {
+    case EROFS: return QStringLiteral("the folder is read-only");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("the disk is full");
+    case EACCES:
+    case EPERM: return QStringLiteral("no permission to write in the folder");
+    case ELOOP: return QStringLiteral("it is a symbolic link");
+    default: return QString::fromLocal8Bit(::strerror(error));
+    }
 }
 
 // Whether another process of ours has the device open; those of other users
@@ -103,33 +119,46 @@ VirtualLine::~VirtualLine()
     removeLink();
 }
 
-// The instance's claim on its link: an flock on "PATH.lock", which names the
-// device the link leads to. previous is what an instance before wrote there.
-bool VirtualLine::takeLock(const QString &lockPath, QByteArray &previous)
+// The instance's claim on its link: an flock on "NAME.lock" beside it, which
+// names the device the link leads to. previous is what an instance before
+// wrote there.
+bool VirtualLine::takeLock(QByteArray &previous)
 {
+    const QByteArray name = linkName_ + ".lock";
+    const QString path = QFile::decodeName(folderPath_ + '/' + name);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(bytes(lockPath).constData(),
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        const int fd = ::openat(folder_, name.constData(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        QString trouble;
+        if (fd < 0)
+            trouble = lockTrouble(errno);
+        else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            trouble = QStringLiteral("it is no regular file");
+        else if (st.st_uid != ::geteuid())
+            trouble = QStringLiteral("another user owns it");
+        else if (st.st_nlink != 1)
+            trouble = QStringLiteral("it has more than one name (a hard link)");
+        if (!trouble.isEmpty()) {
             if (fd >= 0)
                 ::close(fd);
-            error_ = QStringLiteral("%1 cannot be used as the lock file of the link; not replaced")
-                         .arg(lockPath);
+            error_ = QStringLiteral("%1 cannot be used as the lock file of the link: %2; not "
+                                    "replaced")
+                         .arg(path, trouble);
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             error_ = QStringLiteral("another virtual display serves this link (lock file %1); not "
                                     "replaced")
-                         .arg(lockPath);
+                         .arg(path);
             return false;
         }
         // The instance before may have removed the file between our open
-        // and our lock: then lock the one at the path now.
+        // and our lock: then lock the one in the folder now.
         struct stat now {};
-        if (::stat(bytes(lockPath).constData(), &now) != 0 || now.st_ino != st.st_ino ||
-            now.st_dev != st.st_dev) {
+        if (::fstatat(folder_, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
             ::close(fd);
             continue;
         }
@@ -137,10 +166,9 @@ bool VirtualLine::takeLock(const QString &lockPath, QByteArray &previous)
         const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
         previous = n > 0 ? QByteArray(buf, n) : QByteArray();
         lockFd_ = fd;
-        lockPath_ = lockPath;
         return true;
     }
-    error_ = QStringLiteral("the lock file %1 keeps changing; not replaced").arg(lockPath);
+    error_ = QStringLiteral("the lock file %1 keeps changing; not replaced").arg(path);
     return false;
 }
 
@@ -148,26 +176,45 @@ void VirtualLine::dropLock(bool remove)
 {
     if (lockFd_ < 0)
         return;
-    if (remove)
-        QFile::remove(lockPath_);
+    // Only the file we hold: whatever stands under its name now is left.
+    const QByteArray name = linkName_ + ".lock";
+    struct stat ours {};
+    struct stat now {};
+    if (remove && ::fstat(lockFd_, &ours) == 0 &&
+        ::fstatat(folder_, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_ino == ours.st_ino && now.st_dev == ours.st_dev)
+        ::unlinkat(folder_, name.constData(), 0);
     ::close(lockFd_);
     lockFd_ = -1;
-    lockPath_.clear();
 }
 
 bool VirtualLine::makeLink(const QString &path)
 {
     // Stored as an absolute path, so a settings file elsewhere finds it.
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray whole = bytes(absolute);
+    const qsizetype slash = whole.lastIndexOf('/');
+    // Everything from here on is done in the folder as opened now: a folder
+    // link re-pointed meanwhile leads none of it elsewhere.
+    folderPath_ = slash > 0 ? whole.left(slash) : QByteArray("/");
+    linkName_ = whole.mid(slash + 1);
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = ::open(folderPath_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0 || linkName_.isEmpty()) {
+        error_ = QStringLiteral("cannot open the folder of the link %1").arg(absolute);
+        return false;
+    }
     QByteArray previous;
-    if (!takeLock(absolute + QStringLiteral(".lock"), previous))
+    if (!takeLock(previous))
         return false;
     const QString before = QFile::decodeName(previous.left(previous.indexOf('\n')));
     struct stat st {};
-    const bool exists = ::lstat(bytes(absolute).constData(), &st) == 0;
+    const bool exists = ::fstatat(folder_, linkName_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     // Only a link an instance before us made, leading where it said, is
     // ours to replace: never a file, a folder or the user's own link.
-    if (exists && !(S_ISLNK(st.st_mode) && !before.isEmpty() && linkTarget(absolute) == before)) {
+    if (exists &&
+        !(S_ISLNK(st.st_mode) && !before.isEmpty() && linkTarget(folder_, linkName_) == before)) {
         error_ = QStringLiteral("%1 exists and is not a link a virtual display left behind; "
                                 "left as it is")
                      .arg(absolute);
@@ -180,11 +227,11 @@ bool VirtualLine::makeLink(const QString &path)
         ::pwrite(lockFd_, content.constData(), content.size(), 0) == content.size();
     // A new link under a name of its own, then renamed over the old one: the
     // path never names anything else meanwhile.
-    const QString temporary = absolute + QStringLiteral(".%1.tmp").arg(::getpid());
-    QFile::remove(temporary);
-    if (!written || ::symlink(bytes(device()).constData(), bytes(temporary).constData()) != 0 ||
-        ::rename(bytes(temporary).constData(), bytes(absolute).constData()) != 0) {
-        QFile::remove(temporary);
+    const QByteArray temporary = linkName_ + '.' + QByteArray::number(::getpid()) + ".tmp";
+    ::unlinkat(folder_, temporary.constData(), 0);
+    if (!written || ::symlinkat(bytes(device()).constData(), folder_, temporary.constData()) != 0 ||
+        ::renameat(folder_, temporary.constData(), folder_, linkName_.constData()) != 0) {
+        ::unlinkat(folder_, temporary.constData(), 0);
         error_ = QStringLiteral("cannot create the link %1").arg(absolute);
         dropLock(true);
         return false;
@@ -195,11 +242,14 @@ bool VirtualLine::makeLink(const QString &path)
 
 void VirtualLine::removeLink()
 {
-    // Only our own link: another instance may have taken the path over since.
-    if (!link_.isEmpty() && linkTarget(link_) == device())
-        QFile::remove(link_);
+    // Only our own link: another instance may have taken the name over since.
+    if (!link_.isEmpty() && linkTarget(folder_, linkName_) == device())
+        ::unlinkat(folder_, linkName_.constData(), 0);
     link_.clear();
     dropLock(true);
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
 }
 
 // Whether a live program holds the line: a lock file of a live process, an

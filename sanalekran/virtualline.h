@@ -61,7 +61,7 @@ private:
     void writePending();
     void releaseStaleExclusive();
     bool heldByOther() const;
-    bool takeLock(const QString &lockPath, QByteArray &previous);
+    bool takeLock(QByteArray &previous);
     void dropLock(bool remove);
 
     PseudoTerminal pty_;
@@ -72,7 +72,9 @@ private:
     QTimer *watch_ = nullptr;
     bool quiet_ = true; // nothing arrived since the last look
     QString link_;
-    QString lockPath_;
+    int folder_ = -1; // the link's folder, as opened when the link was made
+    QByteArray folderPath_;
+    QByteArray linkName_;
     int lockFd_ = -1;
     QString error_;
 };

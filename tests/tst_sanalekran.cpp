@@ -76,6 +76,8 @@ private slots:
     void deadDisplayNeverBlocks();
     void linkLeavesOthersAlone_data();
     void linkLeavesOthersAlone();
+    void folderRepointedMeanwhile();
+    void lockFileWithTwoNamesRefused();
     void configureStoresAbsoluteLink();
     void oddProgramFolder();
     void everyEndingCleansUp_data();
@@ -564,6 +566,76 @@ void TestSanalekran::linkLeavesOthersAlone()
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              entries);
     QCOMPARE(other.rest(), QByteArray());
+}
+
+// The folder of the link is re-pointed while the display runs (a link to a
+// folder that someone else controls): the display ends in the folder it
+// opened, removing its own link and lock file, and touches nothing where the
+// folder link leads now.
+void TestSanalekran::folderRepointedMeanwhile()
+{
+    SettingsFolder root;
+    const QString first = root.path() + QStringLiteral("/ilk");
+    const QString other = root.path() + QStringLiteral("/baska");
+    const QString via = root.path() + QStringLiteral("/klasor");
+    QVERIFY(QDir().mkdir(first) && QDir().mkdir(other));
+    QVERIFY(QFile::link(first, via));
+    auto display = std::make_unique<VirtualDisplay>(QStringLiteral("led8"),
+                                                    via + QStringLiteral("/ekran.tty"));
+    QVERIFY(display->started());
+    QVERIFY(QFileInfo(first + QStringLiteral("/ekran.tty")).isSymLink());
+    QVERIFY(QFileInfo::exists(first + QStringLiteral("/ekran.tty.lock")));
+    // The other folder holds a lock file and a link of the same names.
+    {
+        QFile f(other + QStringLiteral("/ekran.tty.lock"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("theirs\n");
+    }
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), other + QStringLiteral("/ekran.tty")));
+    const QString repointed = root.path() + QStringLiteral("/klasor.new");
+    QVERIFY(QFile::link(other, repointed));
+    QVERIFY(::rename(QFile::encodeName(repointed).constData(),
+                     QFile::encodeName(via).constData()) == 0);
+
+    display->process().terminate();
+    QVERIFY(display->process().waitForFinished(10000));
+    QCOMPARE(display->process().exitCode(), 0);
+    QCOMPARE(describe(other + QStringLiteral("/ekran.tty.lock")), QStringLiteral("file theirs\n"));
+    QCOMPARE(QFileInfo(other + QStringLiteral("/ekran.tty")).symLinkTarget(),
+             QStringLiteral("/dev/null"));
+    QVERIFY(!QFileInfo(first + QStringLiteral("/ekran.tty")).isSymLink());
+    QVERIFY(!QFileInfo::exists(first + QStringLiteral("/ekran.tty.lock")));
+}
+
+// A lock file with a second name could be another file of the user's under
+// the lock's name: the display refuses it, says why, and leaves both names.
+void TestSanalekran::lockFileWithTwoNamesRefused()
+{
+    SettingsFolder folder;
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    const QString mine = folder.path() + QStringLiteral("/mine.txt");
+    {
+        QFile f(mine);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    QVERIFY(::link(QFile::encodeName(mine).constData(),
+                   QFile::encodeName(link + QStringLiteral(".lock")).constData()) == 0);
+    QProcess p;
+    p.start(QStringLiteral(SANALEKRAN_PATH),
+            {QStringLiteral("--headless"), QStringLiteral("--link"), link});
+    const bool ended = p.waitForFinished(10000);
+    if (!ended) {
+        p.terminate();
+        p.waitForFinished(10000);
+    }
+    QVERIFY2(ended, "it took the lock file");
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray said = p.readAllStandardError();
+    QVERIFY2(said.contains("more than one name"), said.constData());
+    QCOMPARE(describe(mine), QStringLiteral("file mine"));
+    QCOMPARE(describe(link + QStringLiteral(".lock")), QStringLiteral("file mine"));
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 // A relative --link is stored as the absolute path it names, so the settings
