@@ -48,12 +48,14 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation,
     setObjectName(QStringLiteral("sanalekran"));
     setWindowTitle(QStringLiteral("Sanal müşteri ekranı"));
     connect(placer_, &ScreenPlacer::placed, this, &DisplayWindow::placed);
+    placer_->setNarrowing([this] { narrow(); });
 
     auto *where = new PathLabel(QStringLiteral("%1  ←  %2").arg(device, link), this);
     where->setObjectName(QStringLiteral("where"));
 
     views_ = new QStackedWidget(this);
-    views_->addWidget(new LedView(led_, views_));
+    ledView_ = new LedView(led_, views_);
+    views_->addWidget(ledView_);
     views_->addWidget(new VfdView(vfd_, views_));
     modelSwitch_ = makeModelSwitch(model);
     tableSwitch_ = makeTableSwitch(table);
@@ -62,25 +64,25 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation,
     tableNow_->setObjectName(QStringLiteral("tableNow"));
     showTableInEffect();
 
-    auto *clear = new QPushButton(QStringLiteral("TEMİZLE"), this);
-    clear->setObjectName(QStringLiteral("temizle"));
-    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    clear->setToolTip(QStringLiteral("Ekranı ve gelen baytları temizler (Ctrl+L)"));
-    connect(clear, &QPushButton::clicked, this, &DisplayWindow::clear);
+    clear_ = new QPushButton(QStringLiteral("TEMİZLE"), this);
+    clear_->setObjectName(QStringLiteral("temizle"));
+    clear_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    clear_->setToolTip(QStringLiteral("Ekranı ve gelen baytları temizler (Ctrl+L)"));
+    connect(clear_, &QPushButton::clicked, this, &DisplayWindow::clear);
 
     log_ = makeLog();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(modelSwitch_);
-    top->addWidget(emulationSwitch_);
-    top->addStretch(1);
-    top->addWidget(clear);
+    top_ = new QHBoxLayout;
+    top_->addWidget(modelSwitch_);
+    top_->addWidget(emulationSwitch_);
+    top_->addStretch(1);
+    top_->addWidget(clear_);
     // The table on a row of its own, as a display's switch sits apart from
     // its set: the top row stays narrow enough for a scaled screen.
     auto *tables = new QHBoxLayout;
-    auto *tableCaption = new QLabel(QStringLiteral("Karakter tablosu:"), this);
-    tableCaption->setBuddy(tableSwitch_);
-    tables->addWidget(tableCaption);
+    tableCaption_ = new QLabel(QStringLiteral("Karakter tablosu:"), this);
+    tableCaption_->setBuddy(tableSwitch_);
+    tables->addWidget(tableCaption_);
     tables->addWidget(tableSwitch_);
     tables->addWidget(tableNow_);
     tables->addStretch(1);
@@ -91,13 +93,16 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation,
     connect(throughButton_, &QPushButton::clicked, this, &DisplayWindow::chooseThrough);
     tables->addWidget(throughButton_);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(top_);
     layout->addLayout(tables);
     // A row of its own: a narrow window (a scaled screen) still shows the
     // whole path rather than a stub of it.
-    layout->addWidget(where);
+    pathRow_ = new QHBoxLayout;
+    pathRow_->addWidget(where, 1);
+    layout->addLayout(pathRow_);
     layout->addWidget(views_);
-    layout->addWidget(new QLabel(QStringLiteral("Gelen baytlar"), this));
+    logCaption_ = new QLabel(QStringLiteral("Gelen baytlar"), this);
+    layout->addWidget(logCaption_);
     layout->addWidget(log_, 1);
     resize(kPreferredWidth, 420);
 }
@@ -221,6 +226,25 @@ void DisplayWindow::showTableInEffect()
 void DisplayWindow::placeBeside()
 {
     placer_->placeBeside();
+}
+
+// For a screen too small to hold it beside the main window: TEMİZLE goes to
+// the path's row, the two captions whose controls speak for themselves go,
+// and the lamps' captions may be smaller, so that the window fits over the
+// main window's sample texts with the display and the log still readable.
+void DisplayWindow::narrow()
+{
+    top_->removeWidget(clear_);
+    pathRow_->addWidget(clear_);
+    tableCaption_->hide();
+    logCaption_->hide();
+    log_->setToolTip(logCaption_->text());
+    ledView_->setNarrow();
+    // Its smaller least size counts now, not once the stack is laid out again.
+    views_->updateGeometry();
+    layout()->setContentsMargins(5, 5, 5, 5);
+    layout()->setSpacing(4);
+    layout()->activate();
 }
 
 void DisplayWindow::receive(const QByteArray &bytes)

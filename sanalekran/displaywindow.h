@@ -8,7 +8,9 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class LedView;
 class QPushButton;
 class QListWidget;
 class QStackedWidget;
@@ -42,11 +44,13 @@ public:
     // What the chosen model shows, as the headless mode prints it.
     QStringList shown() const;
     // Puts the window at the right edge of its screen once it is shown and
-    // framed, leaving the main window's width free; placed() tells when.
+    // framed, leaving the main window's width free, or, where the screen is
+    // too small for both, over the main window's sample texts; placed()
+    // tells when and which.
     void placeBeside();
 
 signals:
-    void placed();
+    void placed(bool beside);
     // The operator joined a real display (its device), or left it (empty).
     void throughChosen(const QString &device);
 
@@ -66,12 +70,19 @@ private:
     void chooseThrough();
     CommandLog freshLog() const;
     void restartLog();
+    void narrow();
 
     ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;
     bool through_ = false;
     QString offered_;
     QPushButton *throughButton_ = nullptr;
+    QPushButton *clear_ = nullptr;
+    QHBoxLayout *top_ = nullptr;
+    QHBoxLayout *pathRow_ = nullptr;
+    QLabel *tableCaption_ = nullptr;
+    QLabel *logCaption_ = nullptr;
+    LedView *ledView_ = nullptr;
     Led8Model led_;
     Vfd2x20Model vfd_;
     CommandLog commands_{Emulation::Mixed};

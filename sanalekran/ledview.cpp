@@ -26,6 +26,8 @@ constexpr qreal kLampGap = 6;
 // The lamp, the gaps around it and a margin before the next lamp.
 constexpr int kCaptionInset = 30;
 constexpr int kMinCaptionPixels = 9;
+// Still read at a glance: a screen that small is a scaled one.
+constexpr int kNarrowCaptionPixels = 7;
 
 int widestCaption(const QFont &font)
 {
@@ -63,7 +65,8 @@ void drawDigit(QPainter &p, const QRectF &r, quint8 lit, bool point)
 
 } // namespace
 
-LedView::LedView(const Led8Model &model, QWidget *parent) : QWidget(parent), model_(model)
+LedView::LedView(const Led8Model &model, QWidget *parent)
+    : QWidget(parent), model_(model), minCaptionPixels_(kMinCaptionPixels)
 {
     setObjectName(QStringLiteral("led8"));
 }
@@ -112,8 +115,8 @@ QFont LedView::captionFont(qreal lampWidth) const
 {
     QFont f = font();
     f.setBold(true);
-    int size = std::max(kMinCaptionPixels, int(height() * 0.11));
-    for (; size > kMinCaptionPixels; --size) {
+    int size = std::max(minCaptionPixels_, int(height() * 0.11));
+    for (; size > minCaptionPixels_; --size) {
         f.setPixelSize(size);
         if (widestCaption(f) <= lampWidth - kCaptionInset)
             break;
@@ -126,6 +129,12 @@ QSize LedView::minimumSizeHint() const
 {
     QFont f = font();
     f.setBold(true);
-    f.setPixelSize(kMinCaptionPixels);
+    f.setPixelSize(minCaptionPixels_);
     return {4 * (widestCaption(f) + kCaptionInset), 90};
+}
+
+void LedView::setNarrow()
+{
+    minCaptionPixels_ = kNarrowCaptionPixels;
+    updateGeometry();
 }

@@ -14,6 +14,8 @@ public:
     QSize minimumSizeHint() const override;
     // The lamps' captions' font at the view's present width.
     QFont captionFont() const;
+    // Smaller captions allowed, for a window on a screen too small for both.
+    void setNarrow();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -22,4 +24,5 @@ private:
     QFont captionFont(qreal lampWidth) const;
 
     const Led8Model &model_;
+    int minCaptionPixels_;
 };

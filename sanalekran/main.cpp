@@ -255,8 +255,9 @@ std::unique_ptr<DisplayWindow> showWindow(VirtualLine &line, const Options &opti
         // At the right edge of the screen, clear of the main window, which
         // opens at the left; the run command starts it once this is said.
         window->placeBeside();
-        QObject::connect(window.get(), &DisplayWindow::placed, [&out] {
-            out << "sanalekran: window placed at the right edge\n";
+        QObject::connect(window.get(), &DisplayWindow::placed, [&out](bool beside) {
+            out << (beside ? "sanalekran: window placed at the right edge\n"
+                           : "sanalekran: window placed over the main window's sample texts\n");
             out.flush();
         });
     }

@@ -14,6 +14,10 @@ namespace {
 // The main window's client area (7620 twips) that the virtual display leaves
 // free beside it.
 constexpr int kMainWindowWidth = 508;
+// The main window's top left without a button: its sample texts, left of
+// "ÇİFT SATIR MÜŞTERİ EKRANI" (4800 twips) and above "KOMUT SETLERİ" (4080).
+constexpr int kSampleAreaWidth = 320;
+constexpr int kSampleAreaHeight = 272;
 
 } // namespace
 
@@ -55,15 +59,39 @@ void ScreenPlacer::fitScreen()
 void ScreenPlacer::moveBeside()
 {
     const QRect screen = window_->screen()->availableGeometry();
-    const int frame = window_->frameGeometry().width() - window_->width();
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     // At a fractional scale Qt rounds the screen's width up (1366 pixels at
-    // 1.5 are 911 units): one unit kept free keeps the window on the screen.
+    // 1.5 are 911 units) and frames to whole units: one unit kept free keeps
+    // the window on the screen and off the main window.
     const qreal scale = window_->devicePixelRatioF();
     const int rounding = scale == std::floor(scale) ? 0 : 1;
     // The main window gets a frame like this one's.
-    const int room = screen.width() - (kMainWindowWidth + frame) - frame - rounding;
-    window_->resize(std::max(window_->minimumSizeHint().width(), std::min(window_->width(), room)),
-                    window_->height());
-    window_->move(screen.right() + 1 - rounding - (window_->width() + frame), screen.top());
-    emit placed();
+    const int sides = frame.left() + frame.right();
+    const int room = screen.width() - (kMainWindowWidth + sides) - sides - rounding;
+    if (room < window_->minimumSizeHint().width() && narrow_)
+        narrow_();
+    const QSize least = window_->minimumSizeHint();
+    if (room >= least.width()) {
+        window_->resize(std::max(least.width(), std::min(window_->width(), room)),
+                        window_->height());
+        window_->move(screen.right() + 1 - rounding - (window_->width() + sides), screen.top());
+        emit placed(true);
+        return;
+    }
+    // No room beside: over the main window's sample texts, below its title
+    // bar, where it covers none of its buttons; over the title bar's left
+    // part only when the window cannot be made low enough to fit below it.
+    const int mainLeft = screen.left() + frame.left();
+    const int mainTop = screen.top() + frame.top();
+    const int width = mainLeft + kSampleAreaWidth - rounding - screen.left() - sides;
+    int top = mainTop;
+    if (kSampleAreaHeight - rounding - frame.top() - frame.bottom() < least.height())
+        top = screen.top();
+    const int height = mainTop + kSampleAreaHeight - rounding - top - frame.top() - frame.bottom();
+    window_->resize(std::max(least.width(), width), std::max(least.height(), height));
+    window_->move(screen.left(), top);
+    emit placed(false);
 }
