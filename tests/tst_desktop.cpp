@@ -2,6 +2,7 @@
 // without a display, and on a real X server (Xvfb) with and without a window
 // manager: their icon and desktop entry, and where the run command's two
 // windows land on a till's screen.
+#include "screens/anamenu.h"
 #include "settingsfolder.h"
 #include "xserver.h"
 
@@ -44,9 +45,9 @@ private:
     QProcess process_;
 };
 
-// A window's frame on the screen: its place and size with the border and
-// title bar the window manager gave it.
-QRect frameOf(const XServer &x, const QString &window)
+// A window's client area on the screen, without what the window manager
+// added around it.
+QRect clientOf(const XServer &x, const QString &window)
 {
     const QString info =
         QString::fromLatin1(x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
@@ -54,8 +55,15 @@ QRect frameOf(const XServer &x, const QString &window)
         const QRegularExpression re(QLatin1StringView(name) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    QRect r(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-            field("Height"));
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height")};
+}
+
+// A window's frame on the screen: its place and size with the border and
+// title bar the window manager gave it.
+QRect frameOf(const XServer &x, const QString &window)
+{
+    QRect r = clientOf(x, window);
     const QString extents =
         QString::fromLatin1(x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
                                                             QStringLiteral("_NET_FRAME_EXTENTS")}));
@@ -65,6 +73,65 @@ QRect frameOf(const XServer &x, const QString &window)
                  e.captured(4).toInt());
     return r;
 }
+
+// The window a window manager framed a window in, or the window itself
+// where none did: what the pointer finds on the screen.
+QString topLevelOf(const XServer &x, const QString &window)
+{
+    static const QRegularExpression ids(
+        QStringLiteral("Root window id: (0x[0-9a-f]+).*\\n.*Parent window id: (0x[0-9a-f]+)"));
+    QString id = window;
+    for (;;) {
+        const QRegularExpressionMatch m = ids.match(QString::fromLatin1(x.run(
+            QStringLiteral("xwininfo"), {QStringLiteral("-id"), id, QStringLiteral("-tree")})));
+        if (!m.hasMatch() || m.captured(1) == m.captured(2))
+            return QString::number(id.toULongLong(nullptr, 0));
+        id = m.captured(2);
+    }
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The main window's buttons on the screen, where a user sees them: its table's
+// twips made units as the program makes them, units made pixels at the scale,
+// from the corner of the window's client area.
+QList<std::pair<QString, QRect>> buttonsOf(const QRect &client, qreal scale)
+{
+    const std::span<const screens::Control> table = screens::Anamenu::controlTable();
+    const auto unitsOf = [&](const screens::Control &c) {
+        QRectF r(screens::px(c.left), screens::px(c.top), screens::px(c.width),
+                 screens::px(c.height));
+        for (const screens::Control &p : table)
+            if (c.parent != nullptr && qstrcmp(p.name, c.parent) == 0)
+                r.translate(screens::px(p.left), screens::px(p.top));
+        return r;
+    };
+    QList<std::pair<QString, QRect>> buttons;
+    for (const screens::Control &c : table) {
+        if (c.kind != screens::Kind::Button)
+            continue;
+        const QRectF units = unitsOf(c);
+        const QRectF pixels(units.topLeft() * scale, units.size() * scale);
+        buttons.append(
+            {QString::fromUtf8(c.text), pixels.translated(client.topLeft()).toAlignedRect()});
+    }
+    return buttons;
+}
+
+// A program that the test ends when it is done with it, and its window.
+struct Program {
+    std::optional<Child> child;
+    QString window;
+};
+
+// Both programs as ./scripts/run starts them: the virtual display beside,
+// then the main window; or as an operator does from the menu: the main
+// window, then the virtual display's entry. Returns once both windows show.
+void startBoth(const XServer &x, bool fromMenu, const QString &scale, const QString &link,
+               Program &main, Program &display);
 
 } // namespace
 
@@ -77,6 +144,8 @@ private slots:
     void runCommandWindowsFitSideBySide_data();
     void runCommandWindowsFitSideBySide();
     void displayShrinksToTheScreen();
+    void displayLeavesTheButtonsFree_data();
+    void displayLeavesTheButtonsFree();
     void sideWindowsLeaveTheDisplayFree_data();
     void sideWindowsLeaveTheDisplayFree();
 };
@@ -198,9 +267,32 @@ QStringList menuOptions()
     return words;
 }
 
-// As ./scripts/run starts them: the virtual display beside, then the main
-// window; or as an operator does from the menu: the main window, then the
-// virtual display's entry.
+namespace {
+
+void startBoth(const XServer &x, bool fromMenu, const QString &scale, const QString &link,
+               Program &main, Program &display)
+{
+    if (fromMenu) {
+        main.child.emplace(x, kMusteriEkrani, QStringList(), scale);
+        QTRY_VERIFY_WITH_TIMEOUT(!x.windows(QStringLiteral("musteriekrani")).isEmpty(), kWaitMs);
+    }
+    const QStringList options = fromMenu ? menuOptions() : QStringList{QStringLiteral("--beside")};
+    display.child.emplace(x, kSanalEkran, options + QStringList{QStringLiteral("--link"), link},
+                          scale);
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (said += display.child->process().readAllStandardOutput()).contains("window placed"),
+        said.constData(), kWaitMs);
+    if (!fromMenu)
+        main.child.emplace(x, kMusteriEkrani, QStringList(), scale);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (main.window = x.windows(QStringLiteral("musteriekrani")).value(0)).size() > 0 &&
+            (display.window = x.windows(QStringLiteral("sanalekran")).value(0)).size() > 0,
+        kWaitMs);
+}
+
+} // namespace
+
 void TestDesktop::runCommandWindowsFitSideBySide()
 {
     QFETCH(QString, screen);
@@ -218,25 +310,13 @@ void TestDesktop::runCommandWindowsFitSideBySide()
     const QString link =
         folder.path() + QStringLiteral("/") + QString(150, u'k') + QStringLiteral("/ekran.tty");
     QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-    std::optional<Child> main;
-    if (fromMenu) {
-        main.emplace(x, kMusteriEkrani, QStringList(), scale);
-        QTRY_VERIFY_WITH_TIMEOUT(!x.windows(QStringLiteral("musteriekrani")).isEmpty(), kWaitMs);
-    }
-    const QStringList options = fromMenu ? menuOptions() : QStringList{QStringLiteral("--beside")};
-    Child display(x, kSanalEkran, options + QStringList{QStringLiteral("--link"), link}, scale);
-    QByteArray said;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
-        kWaitMs);
-    if (!fromMenu)
-        main.emplace(x, kMusteriEkrani, QStringList(), scale);
-    QString mainWindow;
-    QString displayWindow;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (mainWindow = x.windows(QStringLiteral("musteriekrani")).value(0)).size() > 0 &&
-            (displayWindow = x.windows(QStringLiteral("sanalekran")).value(0)).size() > 0,
-        kWaitMs);
+    Program main;
+    Program display;
+    startBoth(x, fromMenu, scale, link, main, display);
+    if (QTest::currentTestFailed())
+        return;
+    const QString mainWindow = main.window;
+    const QString displayWindow = display.window;
     // The main window may still be on its way: wait for where it lands.
     QRect a, b;
     QTRY_VERIFY2_WITH_TIMEOUT(
@@ -278,6 +358,90 @@ void TestDesktop::displayShrinksToTheScreen()
                                                                     .arg(shown.y())
                                                                     .arg(shown.width())
                                                                     .arg(shown.height())));
+}
+
+void TestDesktop::displayLeavesTheButtonsFree_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<QString>("scale");
+    // Screens that cannot hold both windows side by side at the scale.
+    for (const char *scale : {"1.5", "2"}) {
+        QTest::addRow("1024x768 at %s", scale)
+            << QStringLiteral("1024x768") << false << false << QString::fromLatin1(scale);
+        QTest::addRow("1024x768 at %s with a window manager", scale)
+            << QStringLiteral("1024x768") << true << false << QString::fromLatin1(scale);
+        QTest::addRow("1024x768 at %s, menu entries, main window first", scale)
+            << QStringLiteral("1024x768") << true << true << QString::fromLatin1(scale);
+    }
+}
+
+// Where the screen cannot hold both windows side by side, the virtual
+// display still covers none of the main window's buttons, even raised over
+// it; both stay on the screen and run.
+void TestDesktop::displayLeavesTheButtonsFree()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, windowManager);
+    QFETCH(bool, fromMenu);
+    QFETCH(QString, scale);
+    XServer x;
+    QVERIFY2(x.start(screen), qPrintable(x.error()));
+    if (windowManager)
+        QVERIFY2(x.startWindowManager(), qPrintable(x.error()));
+    const QStringList size = screen.split(u'x');
+    const QRect whole(0, 0, size[0].toInt(), size[1].toInt());
+    SettingsFolder folder;
+    Program main;
+    Program display;
+    startBoth(x, fromMenu, scale, folder.path() + QStringLiteral("/ekran.tty"), main, display);
+    if (QTest::currentTestFailed())
+        return;
+    const auto covered = [&](const QRect &shown, const QRect &client) {
+        QStringList under;
+        for (const auto &[caption, button] : buttonsOf(client, scale.toDouble()))
+            if (shown.intersects(button))
+                under << caption + QStringLiteral(" at ") + describe(button);
+        return under;
+    };
+    // The main window may still be on its way: wait for where it lands. A
+    // main window taller than the screen (at 2) keeps its top left corner on
+    // it; its foot is beyond the screen, where nothing can cover it.
+    QRect a, b, client;
+    QStringList under;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (a = frameOf(x, main.window), b = frameOf(x, display.window),
+         client = clientOf(x, main.window), under = covered(b, client),
+         (whole.contains(a) || (a.topLeft() == whole.topLeft() && a.height() > whole.height())) &&
+             whole.contains(b) && under.isEmpty()),
+        qPrintable(QStringLiteral("main %1, display %2 on %3; covered: %4")
+                       .arg(describe(a), describe(b), screen, under.join(QStringLiteral("; ")))),
+        10000);
+    // Raised over the main window, as a click on it raises it, the display
+    // still leaves every button on the screen to the pointer: the window
+    // under each one's middle is the main window.
+    const auto windowAt = [&](const QPoint &p) {
+        const QByteArray at =
+            x.run(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                   QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        static const QRegularExpression windowLine(QStringLiteral("WINDOW=(\\d+)"));
+        return windowLine.match(QString::fromLatin1(at)).captured(1);
+    };
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), display.window});
+    QTRY_COMPARE_WITH_TIMEOUT(windowAt(b.center()), topLevelOf(x, display.window), kWaitMs);
+    const QString mainTop = topLevelOf(x, main.window);
+    int pointed = 0;
+    for (const auto &[caption, button] : buttonsOf(client, scale.toDouble())) {
+        if (!whole.contains(button.center()))
+            continue;
+        QVERIFY2(windowAt(button.center()) == mainTop, qPrintable(caption));
+        ++pointed;
+    }
+    QVERIFY(pointed > 0);
+    QCOMPARE(main.child->process().state(), QProcess::Running);
+    QCOMPARE(display.child->process().state(), QProcess::Running);
 }
 
 void TestDesktop::sideWindowsLeaveTheDisplayFree_data()

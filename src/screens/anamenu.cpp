@@ -98,6 +98,11 @@ Anamenu::Anamenu(const QString &settingsFolder, QWidget *parent)
     setFocusOrder(c, kFocusOrder);
 }
 
+std::span<const Control> Anamenu::controlTable()
+{
+    return kControls;
+}
+
 Anamenu::~Anamenu()
 {
     // The other windows have no owner; they go with the program.

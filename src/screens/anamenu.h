@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/layouts.h"
+#include "formtable.h"
 #include "komutsetleri.h"
 #include "lineoperation.h"
 #include "musteriekranayar.h"
@@ -26,6 +27,9 @@ public:
     MusteriEkranAyar *settingsWindow() const { return ayar_; }
     // The command-set window while it is open, else nullptr.
     KomutSetleri *commandSetWindow() const { return komutSetleri_; }
+    // The table the window is built from: where its buttons stand, for a
+    // test that checks that no other window covers them.
+    static std::span<const Control> controlTable();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
