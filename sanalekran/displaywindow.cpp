@@ -48,6 +48,7 @@ DisplayWindow::DisplayWindow(const QString &model, Emulation emulation,
     setObjectName(QStringLiteral("sanalekran"));
     setWindowTitle(QStringLiteral("Sanal müşteri ekranı"));
     connect(placer_, &ScreenPlacer::placed, this, &DisplayWindow::placed);
+    connect(placer_, &ScreenPlacer::placed, this, [this](bool beside) { overMain_ = !beside; });
     placer_->setNarrowing([this] { narrow(); });
 
     auto *where = new PathLabel(QStringLiteral("%1  ←  %2").arg(device, link), this);
@@ -249,6 +250,10 @@ void DisplayWindow::narrow()
 
 void DisplayWindow::receive(const QByteArray &bytes)
 {
+    // Over the main window, which opens over it, it comes to the front when
+    // a test arrives, as the operator wants to see it then; focus stays.
+    if (overMain_)
+        raise();
     // Both models follow the line, so switching shows the other's state at once.
     led_.feed(bytes);
     vfd_.feed(bytes);

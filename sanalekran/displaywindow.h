@@ -75,6 +75,7 @@ private:
     ScreenPlacer *placer_ = nullptr;
     bool scrollPending_ = false;
     bool through_ = false;
+    bool overMain_ = false; // placed over the main window's sample texts
     QString offered_;
     QPushButton *throughButton_ = nullptr;
     QPushButton *clear_ = nullptr;

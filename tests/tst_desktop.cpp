@@ -395,7 +395,8 @@ void TestDesktop::displayLeavesTheButtonsFree()
     SettingsFolder folder;
     Program main;
     Program display;
-    startBoth(x, fromMenu, scale, folder.path() + QStringLiteral("/ekran.tty"), main, display);
+    const QString link = folder.path() + QStringLiteral("/ekran.tty");
+    startBoth(x, fromMenu, scale, link, main, display);
     if (QTest::currentTestFailed())
         return;
     const auto covered = [&](const QRect &shown, const QRect &client) {
@@ -418,9 +419,10 @@ void TestDesktop::displayLeavesTheButtonsFree()
         qPrintable(QStringLiteral("main %1, display %2 on %3; covered: %4")
                        .arg(describe(a), describe(b), screen, under.join(QStringLiteral("; ")))),
         10000);
-    // Raised over the main window, as a click on it raises it, the display
-    // still leaves every button on the screen to the pointer: the window
-    // under each one's middle is the main window.
+    // A test arriving on the line brings the display to the front (the run
+    // command opens the main window over it), and then too it leaves every
+    // button on the screen to the pointer: the window under each one's
+    // middle is the main window.
     const auto windowAt = [&](const QPoint &p) {
         const QByteArray at =
             x.run(QStringLiteral("xdotool"),
@@ -429,8 +431,12 @@ void TestDesktop::displayLeavesTheButtonsFree()
         static const QRegularExpression windowLine(QStringLiteral("WINDOW=(\\d+)"));
         return windowLine.match(QString::fromLatin1(at)).captured(1);
     };
-    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), display.window});
-    QTRY_COMPARE_WITH_TIMEOUT(windowAt(b.center()), topLevelOf(x, display.window), kWaitMs);
+    QFile line(link);
+    QVERIFY2(line.open(QIODevice::WriteOnly | QIODevice::Unbuffered),
+             qPrintable(line.errorString()));
+    QCOMPARE(line.write("123.95"), 6);
+    line.close();
+    QTRY_COMPARE_WITH_TIMEOUT(windowAt(b.center()), topLevelOf(x, display.window), 10000);
     const QString mainTop = topLevelOf(x, main.window);
     int pointed = 0;
     for (const auto &[caption, button] : buttonsOf(client, scale.toDouble())) {
