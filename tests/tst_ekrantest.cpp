@@ -1,6 +1,7 @@
 #include "asuser.h"
 #include "clirunner.h"
 #include "farside.h"
+#include "standins.h"
 #include "support.h"
 
 #include "display/linecheck.h"
@@ -20,32 +21,11 @@
 
 #include <optional>
 
-using display::platform::AdapterFacts;
-using display::platform::ModemLines;
-using Facts = std::optional<AdapterFacts>;
-using Lines = std::optional<ModemLines>;
-
 Q_DECLARE_METATYPE(FarSide::Mode)
 Q_DECLARE_METATYPE(Facts)
 Q_DECLARE_METATYPE(Lines)
 
 namespace {
-
-// Adapter facts and modem lines in place of the system's, taken back at the end.
-struct InjectedFacts {
-    InjectedFacts(const Facts &facts, const Lines &lines)
-    {
-        display::platform::injectAdapterFacts(facts);
-        display::platform::injectModemLines(lines);
-    }
-    ~InjectedFacts()
-    {
-        display::platform::injectAdapterFacts(std::nullopt);
-        display::platform::injectModemLines(std::nullopt);
-    }
-    InjectedFacts(const InjectedFacts &) = delete;
-    InjectedFacts &operator=(const InjectedFacts &) = delete;
-};
 
 QString hexOf(const QByteArray &bytes)
 {
@@ -612,7 +592,7 @@ void TestEkrantest::checkJson()
     std::optional<PortHolder> holder;
     const QString device = setLine(state, fixture, holder);
     QVERIFY(!device.isEmpty());
-    const InjectedFacts injected(facts, lines);
+    const StandIns injected(facts, lines);
     FarSide far(fixture.line, mode, back);
     QVERIFY(far.running());
 

@@ -9,6 +9,7 @@
 #include "farside.h"
 #include "hookedline.h"
 #include "screens/komutsetleri.h"
+#include "standins.h"
 #include "support.h"
 #include "widgetsupport.h"
 
@@ -18,30 +19,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-using display::platform::AdapterFacts;
-using display::platform::ModemLines;
-using Facts = std::optional<AdapterFacts>;
-using Lines = std::optional<ModemLines>;
-
 Q_DECLARE_METATYPE(FarSide::Mode)
 
 namespace {
-
-// What the tests put in place of the system's answers, taken back at the end.
-struct StandIns {
-    StandIns(const Facts &facts, const Lines &lines)
-    {
-        display::platform::injectAdapterFacts(facts);
-        display::platform::injectModemLines(lines);
-    }
-    ~StandIns()
-    {
-        display::platform::injectAdapterFacts(std::nullopt);
-        display::platform::injectModemLines(std::nullopt);
-    }
-    StandIns(const StandIns &) = delete;
-    StandIns &operator=(const StandIns &) = delete;
-};
 
 const AdapterFacts kFtdi{QStringLiteral("FTDI"),
                          QStringLiteral("FT232R USB UART"),
