@@ -133,6 +133,13 @@ struct Program {
 void startBoth(const XServer &x, bool fromMenu, const QString &scale, const QString &link,
                Program &main, Program &display);
 
+// The whole screen of a size written "1024x768".
+QRect screenRect(const QString &screen)
+{
+    const QStringList size = screen.split(u'x');
+    return QRect(0, 0, size.value(0).toInt(), size.value(1).toInt());
+}
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -300,11 +307,8 @@ void TestDesktop::runCommandWindowsFitSideBySide()
     QFETCH(bool, fromMenu);
     QFETCH(QString, scale);
     XServer x;
-    QVERIFY2(x.start(screen), qPrintable(x.error()));
-    if (windowManager)
-        QVERIFY2(x.startWindowManager(), qPrintable(x.error()));
-    const QStringList size = screen.split(u'x');
-    const QRect whole(0, 0, size[0].toInt(), size[1].toInt());
+    QVERIFY2(x.start(screen) && (!windowManager || x.startWindowManager()), qPrintable(x.error()));
+    const QRect whole = screenRect(screen);
     SettingsFolder folder;
     // A long link path too: the window shortens it rather than grow.
     const QString link =
@@ -387,11 +391,8 @@ void TestDesktop::displayLeavesTheButtonsFree()
     QFETCH(bool, fromMenu);
     QFETCH(QString, scale);
     XServer x;
-    QVERIFY2(x.start(screen), qPrintable(x.error()));
-    if (windowManager)
-        QVERIFY2(x.startWindowManager(), qPrintable(x.error()));
-    const QStringList size = screen.split(u'x');
-    const QRect whole(0, 0, size[0].toInt(), size[1].toInt());
+    QVERIFY2(x.start(screen) && (!windowManager || x.startWindowManager()), qPrintable(x.error()));
+    const QRect whole = screenRect(screen);
     SettingsFolder folder;
     Program main;
     Program display;
@@ -468,11 +469,8 @@ void TestDesktop::sideWindowsLeaveTheDisplayFree()
     QFETCH(QString, screen);
     QFETCH(bool, windowManager);
     XServer x;
-    QVERIFY2(x.start(screen), qPrintable(x.error()));
-    if (windowManager)
-        QVERIFY2(x.startWindowManager(), qPrintable(x.error()));
-    const QStringList size = screen.split(u'x');
-    const QRect whole(0, 0, size[0].toInt(), size[1].toInt());
+    QVERIFY2(x.start(screen) && (!windowManager || x.startWindowManager()), qPrintable(x.error()));
+    const QRect whole = screenRect(screen);
     SettingsFolder folder;
     Child display(x, kSanalEkran,
                   {QStringLiteral("--beside"), QStringLiteral("--link"),
