@@ -15,6 +15,7 @@ usage: run-under-wine.py BUILD_DIR
          (pictures of both windows of musteriekrani.exe instead of the tests)
 """
 import contextlib
+import fcntl
 import filecmp
 import glob
 import os
@@ -304,6 +305,50 @@ def line_rest(master, slave):
     return data[:-len(marker)]
 
 
+EXTPROC = 0o200000  # Linux's c_lflag bit: the far end hears of each change
+TIOCPKT_IOCTL = 0x40
+
+
+def time_to_message(args, master, slave, message):
+    """Runs a program on the line and gives (its result, its error output,
+    seconds from its first change of the line's settings to `message` on its
+    error output; None when either never came). The far end hears of the
+    change in packet mode."""
+    attrs = termios.tcgetattr(slave)
+    attrs[3] |= EXTPROC
+    termios.tcsetattr(slave, termios.TCSANOW, attrs)
+    fcntl.ioctl(master, termios.TIOCPKT, struct.pack("i", 1))
+    set_up = told = None
+    err = b""
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        end = time.monotonic() + 120
+        while time.monotonic() < end:
+            ready = select.select([master, proc.stderr], [], [], 1)[0]
+            now = time.monotonic()
+            if master in ready:
+                packet = os.read(master, 4096)
+                if set_up is None and packet and packet[0] & TIOCPKT_IOCTL:
+                    set_up = now
+            if proc.stderr in ready:
+                chunk = os.read(proc.stderr.fileno(), 4096)
+                if not chunk:
+                    break
+                err += chunk
+                if told is None and message.encode() in err:
+                    told = now
+    finally:
+        proc.kill()
+        proc.wait()
+        proc.stderr.close()
+        fcntl.ioctl(master, termios.TIOCPKT, struct.pack("i", 0))
+        attrs = termios.tcgetattr(slave)
+        attrs[3] &= ~EXTPROC
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+    seconds = round(told - set_up, 2) if told is not None and set_up is not None else None
+    return proc, err.decode(errors="replace").strip(), seconds
+
+
 def com3_at(device):
     """COM3 is the pseudo-terminal; every other port a scan probes leads
     nowhere, since Wine's default COM1 (/dev/ttyS0) can hang an open for
@@ -361,23 +406,19 @@ def end_to_end():
         check(f"send {test}", proc.returncode == 0 and got == want,
               f"exit {proc.returncode}, {proc.stderr.decode(errors='replace').strip()}, "
               f"line got {got.hex(' ')}")
-    # A held line (its far end stops the flow) is a stall, told within about
-    # two seconds, not a wait without end.
-    # Wine takes a moment to start and end a program, more on a busy machine:
-    # the same send on the free line, just before, is the measure.
-    start = time.monotonic()
-    run_program([wine, exe, "send", "4"])
-    free = time.monotonic() - start
-    rest()
+    # A held line (its far end stops the flow) is a stall, told about a
+    # second after the program set the line up, not a wait without end.
+    # Counted from the set-up, Wine's time to start the program, which a
+    # busy machine stretches, is left out.
     termios.tcflow(slave, termios.TCOOFF)
-    start = time.monotonic()
-    proc = run([wine, exe, "send", "6"], timeout=120)
-    took = time.monotonic() - start
-    termios.tcflow(slave, termios.TCOON)
-    err = proc.stderr.decode(errors="replace").strip()
-    check("send 6 on a held line", proc.returncode == 1 and
-          "COM3: the line took no byte for 1 second" in err and took < free + 2.5,
-          f"exit {proc.returncode} after {took:.1f} s ({free:.1f} s on the free line), {err!r}")
+    try:
+        proc, err, told = time_to_message([wine, exe, "send", "6"], master, slave,
+                                          "COM3: the line took no byte for 1 second")
+    finally:
+        termios.tcflow(slave, termios.TCOON)
+    check("send 6 on a held line", proc.returncode == 1 and told is not None and
+          0.9 <= told < 5, f"exit {proc.returncode}, told after {told} s, {err!r}")
+    print(f"     the stall was told {told} s after the program set the line up")
     rest()  # whatever the held line let through once released
     window_stall(slave)
     rest()
