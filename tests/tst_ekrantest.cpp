@@ -1,6 +1,7 @@
 #include "asuser.h"
 #include "clirunner.h"
 #include "farside.h"
+#include "removetree.h"
 #include "standins.h"
 #include "support.h"
 
@@ -13,7 +14,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
@@ -338,17 +338,7 @@ void TestEkrantest::oddProgramFolder()
     SettingsFolder folder;
     const QByteArray odd = QFile::encodeName(folder.path()) + "/Kas\xfdyer";
     QVERIFY(::mkdir(odd.constData(), 0755) == 0);
-    // Qt cannot remove a name that is not UTF-8: the test does, by its bytes.
-    const struct RemoveTree {
-        QByteArray path;
-        ~RemoveTree()
-        {
-            ::nftw(
-                path.constData(),
-                [](const char *name, const struct stat *, int, FTW *) { return ::remove(name); },
-                16, FTW_DEPTH | FTW_PHYS);
-        }
-    } removeOdd{odd};
+    const RemoveTreeAtEnd removeOdd{odd};
     QFile binary(QStringLiteral(EKRANTEST_PATH));
     QVERIFY(binary.open(QIODevice::ReadOnly));
     const QByteArray program = binary.readAll();

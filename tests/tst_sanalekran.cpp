@@ -2,6 +2,7 @@
 #include "display/commandsets.h"
 #include "display/portmap.h"
 #include "display/testrun.h"
+#include "removetree.h"
 #include "savebetween.h"
 #include "settings/codepage.h"
 #include "setup.h"
@@ -675,6 +676,7 @@ void TestSanalekran::oddProgramFolder()
     SettingsFolder folder;
     const QByteArray odd = QFile::encodeName(folder.path()) + "/Kas\xfdyer";
     QVERIFY(::mkdir(odd.constData(), 0755) == 0);
+    const RemoveTreeAtEnd removeOdd{odd};
     QFile binary(QStringLiteral(SANALEKRAN_PATH));
     QVERIFY(binary.open(QIODevice::ReadOnly));
     const QByteArray program = binary.readAll();
