@@ -27,6 +27,12 @@ constexpr int kWatchMs = 500;
 // not keep signals, the window or the other direction waiting.
 constexpr int kReadsPerTurn = 16;
 
+std::function<void(qsizetype)> &eachRead()
+{
+    static std::function<void(qsizetype)> hook;
+    return hook;
+}
+
 qint32 speedOf(speed_t s)
 {
     static const std::pair<speed_t, qint32> speeds[] = {
@@ -277,6 +283,11 @@ void VirtualLine::releaseStaleExclusive()
         emit released();
 }
 
+void VirtualLine::injectEachRead(std::function<void(qsizetype)> hook)
+{
+    eachRead() = std::move(hook);
+}
+
 void VirtualLine::readAvailable()
 {
     quiet_ = false;
@@ -284,6 +295,8 @@ void VirtualLine::readAvailable()
     for (int turn = 0; turn < kReadsPerTurn; ++turn) {
         const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
         if (n > 0) {
+            if (eachRead())
+                eachRead()(n);
             take(buf, n);
             continue;
         }

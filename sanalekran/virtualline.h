@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QSocketNotifier;
 class QTimer;
 
@@ -43,6 +45,9 @@ public:
     qsizetype backlog() const { return pending_.size(); }
     // Stops taking the sender's bytes until resumed: its writes wait then.
     void pause(bool paused);
+
+    // Test hook: told the size of every read from the line, inside the read.
+    static void injectEachRead(std::function<void(qsizetype)> hook);
 
 signals:
     void received(const QByteArray &bytes);

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -164,6 +166,7 @@ private slots:
     void logStaysUnderItsLimit();
     void windowJoinsAndLeaves();
     void pausedDirectionHoldsNotTheOther();
+    void fullLineLetsTheLoopTurn();
 };
 
 // Random bytes both ways at once arrive whole and in order; at the end the
@@ -438,6 +441,66 @@ void TestPassThrough::pausedDirectionHoldsNotTheOther()
         atTill += arrived(till.fd());
     }
     QCOMPARE(atTill, QByteArray(answered, 'A'));
+}
+
+// A sender that keeps the line full must not hold the display's event loop:
+// signals, painting and the other direction wait for its next turn. The hook
+// writes back every byte read, so the line is never empty while it runs.
+void TestPassThrough::fullLineLetsTheLoopTurn()
+{
+    VirtualLine line;
+    QVERIFY2(line.isValid(), qPrintable(line.error()));
+    DisplayWindow window(QStringLiteral("vfd2x20"), Emulation::Epson, std::nullopt, line.device(),
+                         QString());
+    connect(&line, &VirtualLine::received, &window, &DisplayWindow::receive);
+    const int sender = ::open(QFile::encodeName(line.device()).constData(),
+                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY2(sender >= 0, std::strerror(errno));
+    const QByteArray chunk(4096, 'A');
+    const auto fill = [&] {
+        while (::write(sender, chunk.constData(), size_t(chunk.size())) > 0) {
+        }
+    };
+    fill();
+
+    // Far more than a turn may read: past it the hook stops filling, so a
+    // loop that reads until the line is empty ends, and is caught.
+    constexpr qint64 kStarved = 16 << 20;
+    constexpr qint64 kPerTurn = 64 * 1024;
+    qint64 sinceTurn = 0;
+    qint64 most = 0;
+    bool filling = true;
+    VirtualLine::injectEachRead([&](qsizetype n) {
+        sinceTurn += n;
+        most = std::max(most, sinceTurn);
+        if (sinceTurn > kStarved)
+            filling = false;
+        if (filling)
+            fill();
+    });
+    int turns = 0;
+    bool drained = false;
+    connect(&line, &VirtualLine::drained, [&] { drained = true; });
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, [&] {
+        if (sinceTurn > 0)
+            ++turns;
+        sinceTurn = 0;
+        if (turns == 20)
+            filling = false;
+    });
+    turn.start();
+    QTRY_VERIFY_WITH_TIMEOUT(drained || !filling, 60000);
+    const bool drainedWhileFilling = drained && filling;
+    filling = false;
+    QTRY_VERIFY_WITH_TIMEOUT(drained, 60000);
+    VirtualLine::injectEachRead({});
+    ::close(sender);
+
+    QVERIFY2(!drainedWhileFilling, "the line emptied while the sender kept it full");
+    QVERIFY2(most <= kPerTurn, qPrintable(QStringLiteral("%1 bytes read in one turn").arg(most)));
+    QVERIFY(turns >= 20);
 }
 
 QTEST_MAIN(TestPassThrough)
