@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QThread>
 
 #include <condition_variable>
@@ -245,6 +246,8 @@ private slots:
     void ptyReadsNoMoreThanAsked();
     void openThatNeverReturns();
     void stopDuringAnOpen();
+    void lockedNumbersPassedOver_data();
+    void lockedNumbersPassedOver();
 };
 
 void TestSerial::settingsText_data()
@@ -912,6 +915,69 @@ void TestSerial::stopDuringAnOpen()
     QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
     QVERIFY(flockFree(line.slavePath()));
     QCOMPARE(line.rest(), QByteArray());
+}
+
+void TestSerial::lockedNumbersPassedOver_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("the next eight locked") << false;
+    QTest::newRow("every number locked") << true;
+}
+
+// Root's stale lock files, which an ordinary user cannot remove, on the
+// numbers a new pseudo-terminal would get: the line is served on another
+// number that the user's sender opens, or, with every number named, it is
+// refused, said why. In a mount namespace, with a /run/lock of its own.
+void TestSerial::lockedNumbersPassedOver()
+{
+    QFETCH(bool, all);
+    if (::geteuid() != 0)
+        QFAIL("needs root: a /run/lock of its own, and lock files another user cannot remove");
+    const ChildResult r = runAs(0, 0, {0}, [&]() -> QByteArray {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/run/lock", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+            return "no /run/lock of its own: " + QByteArray(::strerror(errno));
+        const auto number = [](const QString &device) { return device.section(u'/', -1).toInt(); };
+        int next = 0;
+        {
+            PseudoTerminal probe;
+            if (!probe.isValid())
+                return "no pseudo-terminal: " + probe.error().toUtf8();
+            next = number(probe.slavePath());
+        }
+        // A process that has ended names the files, as a crashed program's do.
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        QList<int> locked;
+        for (int n = all ? 0 : next; n < next + (all ? 100 : 8); ++n) {
+            QFile lock(QStringLiteral("/run/lock/LCK..pts_%1").arg(n));
+            if (!lock.open(QIODevice::WriteOnly) ||
+                lock.write(QByteArray::number(gone).rightJustified(10) + '\n') != 11)
+                return "cannot write " + lock.fileName().toUtf8();
+            locked.append(n);
+        }
+        if (!becomeUser(kNobody, kNogroup))
+            return "cannot become nobody";
+        PseudoTerminal line;
+        if (all)
+            return line.isValid() ? "served " + line.slavePath().toUtf8() : line.error().toUtf8();
+        if (!line.isValid())
+            return "refused: " + line.error().toUtf8();
+        if (locked.contains(number(line.slavePath())))
+            return "served " + line.slavePath().toUtf8() + ", which a lock file names";
+        QSerialPort sender(line.slavePath());
+        if (!sender.open(QIODevice::ReadWrite))
+            return "the sender cannot open it: " + sender.errorString().toUtf8();
+        return "ok";
+    });
+    QVERIFY2(r.ran, r.output.constData());
+    QCOMPARE(QString::fromUtf8(r.output),
+             all ? QStringLiteral("the last 64 pseudo-terminals offered are all named by lock "
+                                  "files in /run/lock")
+                 : QStringLiteral("ok"));
 }
 
 #include "tst_serial.moc"

@@ -2,29 +2,74 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Numbers passed over before giving up.
+constexpr int kTries = 64;
+
+// Whether a UUCP lock file names the pseudo-terminal: a sender that honours
+// such files refuses the line, and another user's stale one cannot be
+// removed, so the number is not served whatever the file says.
+bool namedByLock(const char *device)
+{
+    std::string name = device;
+    if (name.rfind("/dev/", 0) == 0)
+        name.erase(0, 5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char *folder : {"/var/lock", "/run/lock"}) {
+        struct stat st {};
+        if (::lstat((std::string(folder) + "/LCK.." + name).c_str(), &st) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 PseudoTerminal::PseudoTerminal()
 {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
-        closeMaster();
-        return;
-    }
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // A number passed over stays open until the end, so the next try gets another.
+    std::vector<int> passed;
+    const auto closePassed = [&passed] {
+        for (const int fd : passed)
+            ::close(fd);
+    };
     char name[128] = {};
-    if (::ptsname_r(master_, name, sizeof name) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
-        closeMaster();
-        return;
+    for (int tries = 1;; ++tries) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof name) != 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            closeMaster();
+            closePassed();
+            return;
+        }
+        if (!namedByLock(name))
+            break;
+        passed.push_back(std::exchange(master_, -1));
+        if (tries == kTries) {
+            error_ = QStringLiteral("the last %1 pseudo-terminals offered are all named by lock "
+                                    "files in /run/lock")
+                         .arg(kTries);
+            closePassed();
+            return;
+        }
     }
+    closePassed();
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     slavePath_ = QString::fromLocal8Bit(name);
     slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0) {
