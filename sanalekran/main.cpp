@@ -42,7 +42,8 @@ const char *const kUsage =
     "  --beside     open the window at the right edge of the screen\n"
     "  --configure  when the settings file holds no port yet,\n"
     "               store a free port number mapped to the link, at 9600, and\n"
-    "               take it back when the display ends\n"
+    "               take it back when the display ends; when it cannot be\n"
+    "               stored, say why and end\n"
     "  --through    between a till and a real display: every byte goes on to\n"
     "               DEVICE and every answer back, unchanged and in order\n"
     "  --speed      the real line's speed (default: the till's own settings)\n"
@@ -330,6 +331,9 @@ int main(int argc, char *argv[])
         return 1;
     const StoreResult stored =
         options.configure ? configure(line, out, err) : StoreResult{StoreResult::Kept, {}};
+    // A display nothing points at would only look as if it were set up.
+    if (stored.outcome == StoreResult::Failed)
+        return 1;
 
     std::unique_ptr<DisplayModel> model =
         makeModel(options.model, options.emulation, options.table);

@@ -668,9 +668,9 @@ void TestSanalekran::configureStoresAbsoluteLink()
     QVERIFY(p.waitForFinished(5000));
 }
 
-// In a folder whose name is no UTF-8, the link goes beside the program and
-// nothing is written at the root; a link only this process could follow is
-// not stored, and it says so.
+// In a folder whose name is no UTF-8 nothing is written at the root; a link
+// only this process could follow is not stored, and it says so and ends,
+// taking its link away.
 void TestSanalekran::oddProgramFolder()
 {
     SettingsFolder folder;
@@ -695,12 +695,13 @@ void TestSanalekran::oddProgramFolder()
         err += p.readAll();
     QVERIFY2(err.contains("cannot be stored"), err.constData());
     struct stat st {};
-    QVERIFY(::lstat((odd + "/sanalekran.tty").constData(), &st) == 0 && S_ISLNK(st.st_mode));
     QVERIFY(::lstat((odd + "/noxilvar.dll").constData(), &st) != 0);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/noxilvar.dll")));
     QVERIFY(!QFileInfo(QStringLiteral("/sanalekran.tty")).isSymLink());
-    p.terminate();
-    QVERIFY(p.waitForFinished(5000));
+    // Nothing points at it, so it does not stay as if it were set up.
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
     QVERIFY(::lstat((odd + "/sanalekran.tty").constData(), &st) != 0);
 }
 
