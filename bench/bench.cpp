@@ -18,8 +18,12 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +37,7 @@ constexpr int kStarts = 10;
 constexpr int kSpeed = 9600;
 constexpr int kHops = 1000;
 constexpr qsizetype kEachWay = 10 << 20;
+constexpr int kMoreProcesses = 1000;
 
 double median(std::vector<double> v)
 {
@@ -104,10 +109,11 @@ void mapPorts(const QString &file, const PseudoTerminal &line, const PseudoTermi
 
 // A test run against a bare open-write-drain-close of the same bytes, and
 // both against the bytes' time on the wire.
-void timeRuns(QTextStream &out, display::MSComm &comm, PseudoTerminal &line, const QString &folder)
+void timeRuns(QTextStream &out, display::MSComm &comm, PseudoTerminal &line, const QString &folder,
+              const QList<int> &tests, const QByteArray &beside = {})
 {
     const QByteArray device = QFile::encodeName(line.slavePath());
-    for (int test : {4, 6}) {
+    for (int test : tests) {
         const QByteArray bytes = message(test);
         const double run = medianMicros(
             kRuns,
@@ -124,14 +130,15 @@ void timeRuns(QTextStream &out, display::MSComm &comm, PseudoTerminal &line, con
             },
             &line);
         const double wireMicros = double(bytes.size()) * 10 * 1e6 / kSpeed;
-        const QByteArray suffix = ".test" + QByteArray::number(test);
+        const QByteArray suffix = ".test" + QByteArray::number(test) + beside;
         print(out, ("run_us" + suffix).constData(), run);
         print(out, ("raw_us" + suffix).constData(), raw);
         print(out, ("run_vs_wire" + suffix).constData(), run / wireMicros, 4);
     }
 }
 
-void timeScans(QTextStream &out, display::MSComm &comm, const QString &file)
+void timeScans(QTextStream &out, display::MSComm &comm, const QString &file,
+               const QByteArray &beside = {})
 {
     const double scan = medianMicros(kScans, [&] {
         if (display::scanPorts(comm, QString::number(kSpeed)).size() != 2)
@@ -147,9 +154,50 @@ void timeScans(QTextStream &out, display::MSComm &comm, const QString &file)
                 ::close(fd);
         }
     });
-    print(out, "scan_us", scan);
-    print(out, "scan_raw_us", scanRaw);
+    print(out, ("scan_us" + beside).constData(), scan);
+    print(out, ("scan_raw_us" + beside).constData(), scanRaw);
 }
+
+// Idle processes beside the bench, as on a till that runs many programs:
+// the checks before an open look at every process. Each waits for the end
+// of a pipe, so they go with the bench however it ends.
+class IdleProcesses {
+public:
+    explicit IdleProcesses(int count)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            qFatal("no pipe");
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[1]);
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                char c;
+                while (::read(fds[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                ::_exit(0);
+            }
+            if (pid < 0)
+                qFatal("fork failed after %d processes", i);
+            pids_.push_back(pid);
+        }
+        ::close(fds[0]);
+        end_ = fds[1];
+    }
+    ~IdleProcesses()
+    {
+        ::close(end_);
+        for (const pid_t pid : pids_)
+            ::waitpid(pid, nullptr, 0);
+    }
+    IdleProcesses(const IdleProcesses &) = delete;
+    IdleProcesses &operator=(const IdleProcesses &) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+    int end_ = -1;
+};
 
 // The window program's start: process start to main window shown.
 void timeStarts(QTextStream &out, const QString &folder)
@@ -311,8 +359,13 @@ int main(int argc, char *argv[])
 
     out << "cores: " << std::thread::hardware_concurrency() << '\n';
     display::MSComm comm(display::portsFrom(dir.path()));
-    timeRuns(out, comm, line, dir.path());
+    timeRuns(out, comm, line, dir.path(), {4, 6});
     timeScans(out, comm, file);
+    {
+        const IdleProcesses many(kMoreProcesses);
+        timeRuns(out, comm, line, dir.path(), {4}, ".more_processes");
+        timeScans(out, comm, file, ".more_processes");
+    }
     timeStarts(out, dir.path());
     timeStalls(out);
     timeThrough(out, dir.path());

@@ -21,9 +21,9 @@ Refusal::Refusal(Cause why_, const QStringList &facts_)
 {
 }
 
-std::optional<Refusal> openRefusal(const QString &real)
+std::optional<Refusal> openRefusal(const QString &real, platform::Sessions sessions)
 {
-    switch (platform::checkDevice(real)) {
+    switch (platform::checkDevice(real, sessions)) {
     case platform::DeviceCheck::Ok: break;
     case platform::DeviceCheck::Missing: return Refusal(Cause::NoDevice);
     case platform::DeviceCheck::NotSerialLine: return Refusal(Cause::NotSerialLine);
@@ -54,7 +54,8 @@ std::optional<Refusal> claimDevice(const QString &real, platform::LineClaim &cla
     Bounded<FirstOpen> b = callBounded<FirstOpen>(
         [real] {
             platform::beforeOpen();
-            FirstOpen f{openRefusal(real), {}};
+            // The claim asks about sessions on the open line.
+            FirstOpen f{openRefusal(real, platform::Sessions::AtClaim), {}};
             if (!f.refusal)
                 f.attempt = LineClaim::attempt(real);
             return f;

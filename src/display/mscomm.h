@@ -26,7 +26,8 @@ struct Refusal {
     SerialFault fault;
     QString cause; // in English, as the command line words it
 };
-std::optional<Refusal> openRefusal(const QString &real);
+std::optional<Refusal> openRefusal(const QString &real,
+                                   platform::Sessions sessions = platform::Sessions::Scan);
 
 // How long the first open of a device is waited for.
 inline constexpr int kAnswerMs = 3000;

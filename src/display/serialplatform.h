@@ -38,6 +38,11 @@ enum class DeviceCheck {
     Busy,
 };
 
+// Where a line's use as some session's terminal is looked for: in every
+// process's /proc entry (nothing opened), or by the claim once the line is
+// open, which asks the kernel and costs the same with any number of processes.
+enum class Sessions { Scan, AtClaim };
+
 // Whether the path names a serial line this process may open. Linux: a
 // terminal device of the system's tty class, and not the controlling
 // terminal, a console or the pseudo-terminal multiplexer; a line that is some
@@ -46,7 +51,7 @@ enum class DeviceCheck {
 // processes, another user's pseudo-terminal, since whether it is a session
 // cannot be told; nothing is created or opened.
 // Windows: the port opens for this program alone, and is closed again.
-DeviceCheck checkDevice(const QString &device);
+DeviceCheck checkDevice(const QString &device, Sessions sessions = Sessions::Scan);
 
 // A lock file another program keeps on the device, as UUCP tools, lockdev,
 // minicom, picocom and Qt write them.

@@ -15,11 +15,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,6 +152,44 @@ bool someSessionsTerminal(dev_t rdev)
     }
     ::closedir(proc);
     return found;
+}
+
+// Whether another session has the open line as its controlling terminal,
+// asked of the kernel: the leader of a new session may not take a terminal
+// that a session has (TIOCSCTTY fails with EPERM). The leader is a vfork
+// child, so this process keeps its own session; every signal is held back
+// for its short life, as giving the terminal up sends it a hangup.
+bool anotherSessionsTerminal(int fd)
+{
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    volatile int taken = -1;
+    const pid_t child = ::vfork();
+    if (child == 0) {
+        if (::setsid() >= 0) {
+            if (::ioctl(fd, TIOCSCTTY, 0) == 0) {
+                taken = 0;
+                // Given up before the end: a leader that ends with a real line
+                // as its terminal would hang the line up.
+                ::ioctl(fd, TIOCNOTTY);
+            } else {
+                taken = errno == EPERM ? 1 : -1;
+            }
+        }
+        ::_exit(0);
+    }
+    if (child > 0) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (taken >= 0)
+        return taken == 1;
+    // The kernel could not be asked: look at every process instead.
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && someSessionsTerminal(st.st_rdev);
 }
 
 // Whether this process sees every process: with /proc mounted hidepid, a
@@ -290,7 +330,7 @@ QString realDevice(const QString &device)
     return real.isEmpty() ? device : real;
 }
 
-DeviceCheck checkDevice(const QString &device)
+DeviceCheck checkDevice(const QString &device, Sessions sessions)
 {
     const QByteArray path = QFile::encodeName(device);
     struct stat st {};
@@ -300,7 +340,7 @@ DeviceCheck checkDevice(const QString &device)
         return DeviceCheck::NotSerialLine;
     if (isSystemConsole(st.st_rdev))
         return DeviceCheck::SystemConsole;
-    if (someSessionsTerminal(st.st_rdev))
+    if (sessions == Sessions::Scan && someSessionsTerminal(st.st_rdev))
         return DeviceCheck::Session;
     if (isPseudoTerminal(st.st_rdev) && st.st_uid != ::geteuid() && !seesEveryProcess())
         return DeviceCheck::OthersTerminal;
@@ -378,7 +418,7 @@ LineClaim::Attempt LineClaim::attempt(const QString &device)
         return {errno == EBUSY ? Outcome::Busy : Outcome::Failed};
     pid_t sid = 0;
     // Answers only when the line is this process's own controlling terminal.
-    if (::ioctl(fd, TIOCGSID, &sid) == 0) {
+    if (::ioctl(fd, TIOCGSID, &sid) == 0 || anotherSessionsTerminal(fd)) {
         ::close(fd);
         return {Outcome::Session};
     }

@@ -45,7 +45,7 @@ QString realDevice(const QString &device)
     return device;
 }
 
-DeviceCheck checkDevice(const QString &device)
+DeviceCheck checkDevice(const QString &device, Sessions)
 {
     switch (openError(device)) {
     case ERROR_FILE_NOT_FOUND:
