@@ -231,8 +231,9 @@ void DisplayWindow::placeBeside()
 
 // For a screen too small to hold it beside the main window: TEMİZLE goes to
 // the path's row, the two captions whose controls speak for themselves go,
-// and the lamps' captions may be smaller, so that the window fits over the
-// main window's sample texts with the display and the log still readable.
+// the lamps' captions may be smaller and the log lower, so that the window
+// fits over the main window's sample texts with the display and the log still
+// readable.
 void DisplayWindow::narrow()
 {
     top_->removeWidget(clear_);
@@ -240,6 +241,9 @@ void DisplayWindow::narrow()
     tableCaption_->hide();
     logCaption_->hide();
     log_->setToolTip(logCaption_->text());
+    // Three lines of bytes still show what came; the rest of the height is
+    // the main window's, shrunk on a small screen at a large scale.
+    log_->setMinimumHeight(3 * log_->fontMetrics().lineSpacing() + 2 * log_->frameWidth());
     ledView_->setNarrow();
     // Its smaller least size counts now, not once the stack is laid out again.
     views_->updateGeometry();

@@ -26,8 +26,9 @@ constexpr qreal kLampGap = 6;
 // The lamp, the gaps around it and a margin before the next lamp.
 constexpr int kCaptionInset = 30;
 constexpr int kMinCaptionPixels = 9;
-// Still read at a glance: a screen that small is a scaled one.
-constexpr int kNarrowCaptionPixels = 7;
+// Still read at a glance: a screen that small is a scaled one (at 2, where
+// the main window is shrunk, the captions are 12 pixels high).
+constexpr int kNarrowCaptionPixels = 6;
 
 int widestCaption(const QFont &font)
 {
