@@ -11,13 +11,30 @@
 
 namespace {
 
-// The main window's client area (7620 twips) that the virtual display leaves
-// free beside it.
+// The main window's client area (7620 by 6015 twips) that the virtual display
+// leaves free beside it.
 constexpr int kMainWindowWidth = 508;
+constexpr int kMainWindowHeight = 401;
 // The main window's top left without a button: its sample texts, left of
 // "ÇİFT SATIR MÜŞTERİ EKRANI" (4800 twips) and above "KOMUT SETLERİ" (4080).
 constexpr int kSampleAreaWidth = 320;
 constexpr int kSampleAreaHeight = 272;
+
+// The main window on a screen too small for it is shrunk, all its parts by
+// one factor, to as many whole units high as the screen less its frame
+// allows (screens::fitFactor); its parts' sizes here shrink with it.
+qreal mainWindowFactor(QSize room)
+{
+    if (kMainWindowWidth <= room.width() && kMainWindowHeight <= room.height())
+        return 1;
+    const int high = std::min(room.height(), room.width() * kMainWindowHeight / kMainWindowWidth);
+    return qreal(std::max(1, high)) / kMainWindowHeight;
+}
+
+int shrunk(int units, qreal factor)
+{
+    return factor < 1 ? qRound(units * factor) : units;
+}
 
 } // namespace
 
@@ -70,7 +87,12 @@ void ScreenPlacer::moveBeside()
     const int rounding = scale == std::floor(scale) ? 0 : 1;
     // The main window gets a frame like this one's.
     const int sides = frame.left() + frame.right();
-    const int room = screen.width() - (kMainWindowWidth + sides) - sides - rounding;
+    const qreal mainFactor =
+        mainWindowFactor(screen.size() - QSize(sides, frame.top() + frame.bottom()));
+    const int mainWidth = shrunk(kMainWindowWidth, mainFactor);
+    const int sampleWidth = shrunk(kSampleAreaWidth, mainFactor);
+    const int sampleHeight = shrunk(kSampleAreaHeight, mainFactor);
+    const int room = screen.width() - (mainWidth + sides) - sides - rounding;
     if (room < window_->minimumSizeHint().width() && narrow_)
         narrow_();
     const QSize least = window_->minimumSizeHint();
@@ -86,11 +108,11 @@ void ScreenPlacer::moveBeside()
     // part only when the window cannot be made low enough to fit below it.
     const int mainLeft = screen.left() + frame.left();
     const int mainTop = screen.top() + frame.top();
-    const int width = mainLeft + kSampleAreaWidth - rounding - screen.left() - sides;
+    const int width = mainLeft + sampleWidth - rounding - screen.left() - sides;
     int top = mainTop;
-    if (kSampleAreaHeight - rounding - frame.top() - frame.bottom() < least.height())
+    if (sampleHeight - rounding - frame.top() - frame.bottom() < least.height())
         top = screen.top();
-    const int height = mainTop + kSampleAreaHeight - rounding - top - frame.top() - frame.bottom();
+    const int height = mainTop + sampleHeight - rounding - top - frame.top() - frame.bottom();
     window_->resize(std::max(least.width(), width), std::max(least.height(), height));
     window_->move(screen.left(), top);
     emit placed(false);

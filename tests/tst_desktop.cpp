@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -96,17 +97,20 @@ QString describe(const QRect &r)
 }
 
 // The main window's buttons on the screen, where a user sees them: its table's
-// twips made units as the program makes them, units made pixels at the scale,
+// twips made units as the program makes them, shrunk as far as its client
+// area was on a screen too small for it, units made pixels at the scale,
 // from the corner of the window's client area.
 QList<std::pair<QString, QRect>> buttonsOf(const QRect &client, qreal scale)
 {
     const std::span<const screens::Control> table = screens::Anamenu::controlTable();
+    const int tableHeight = screens::px(screens::Anamenu::clientTwips().height());
+    const qreal factor = std::min(1.0, qRound(client.height() / scale) / qreal(tableHeight));
     const auto unitsOf = [&](const screens::Control &c) {
-        QRectF r(screens::px(c.left), screens::px(c.top), screens::px(c.width),
-                 screens::px(c.height));
+        QRectF r(screens::px(c.left, factor), screens::px(c.top, factor),
+                 screens::px(c.width, factor), screens::px(c.height, factor));
         for (const screens::Control &p : table)
             if (c.parent != nullptr && qstrcmp(p.name, c.parent) == 0)
-                r.translate(screens::px(p.left), screens::px(p.top));
+                r.translate(screens::px(p.left, factor), screens::px(p.top, factor));
         return r;
     };
     QList<std::pair<QString, QRect>> buttons;
@@ -151,6 +155,8 @@ private slots:
     void runCommandWindowsFitSideBySide_data();
     void runCommandWindowsFitSideBySide();
     void displayShrinksToTheScreen();
+    void mainWindowShrinksToTheScreen_data();
+    void mainWindowShrinksToTheScreen();
     void displayLeavesTheButtonsFree_data();
     void displayLeavesTheButtonsFree();
     void sideWindowsLeaveTheDisplayFree_data();
@@ -364,6 +370,63 @@ void TestDesktop::displayShrinksToTheScreen()
                                                                     .arg(shown.height())));
 }
 
+void TestDesktop::mainWindowShrinksToTheScreen_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("1024x768 at 2") << false;
+    QTest::newRow("1024x768 at 2 with a window manager") << true;
+}
+
+// The main window's table asks for more than those 384 units too: the whole
+// window is shrunk to the screen, frame included, and its buttons with it, in
+// its own proportions and no further than the screen needs.
+void TestDesktop::mainWindowShrinksToTheScreen()
+{
+    QFETCH(bool, windowManager);
+    const QString screen = QStringLiteral("1024x768");
+    const qreal scale = 2;
+    XServer x;
+    QVERIFY2(x.start(screen) && (!windowManager || x.startWindowManager()), qPrintable(x.error()));
+    const QRect whole = screenRect(screen);
+    Child main(x, kMusteriEkrani, {}, QString::number(scale));
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window = x.windows(QStringLiteral("musteriekrani")).value(0)).isEmpty(), kWaitMs);
+    const QSize table(screens::px(screens::Anamenu::clientTwips().width()),
+                      screens::px(screens::Anamenu::clientTwips().height()));
+    QRect frame, client;
+    QStringList cut;
+    const auto onScreen = [&] {
+        frame = frameOf(x, window);
+        client = clientOf(x, window);
+        cut.clear();
+        for (const auto &[caption, button] : buttonsOf(client, scale))
+            if (!whole.contains(button) || !client.contains(button))
+                cut << caption + QStringLiteral(" at ") + describe(button);
+        return whole.contains(frame) && cut.isEmpty();
+    };
+    // Once framed it may be shrunk again: wait for where it lands.
+    QTRY_VERIFY2_WITH_TIMEOUT(onScreen(),
+                              qPrintable(QStringLiteral("frame %1, client %2 on %3; cut: %4")
+                                             .arg(describe(frame), describe(client), screen,
+                                                  cut.join(QStringLiteral("; ")))),
+                              10000);
+    const QString sizes = QStringLiteral("frame %1, client %2, table %3x%4 units")
+                              .arg(describe(frame), describe(client))
+                              .arg(table.width())
+                              .arg(table.height());
+    // As wide for its height as the table, to the unit it is rounded to.
+    QVERIFY2(qAbs(client.width() * table.height() - client.height() * table.width()) <=
+                 scale * table.height(),
+             qPrintable(sizes));
+    // Shrunk no further than the screen needs: a unit or two more, for the
+    // frame's rounding to units, would not fit.
+    QVERIFY2(frame.height() + 2 * scale > whole.height() ||
+                 frame.width() + 2 * scale > whole.width(),
+             qPrintable(sizes));
+    QCOMPARE(main.process().state(), QProcess::Running);
+}
+
 void TestDesktop::displayLeavesTheButtonsFree_data()
 {
     QTest::addColumn<QString>("screen");
@@ -407,16 +470,14 @@ void TestDesktop::displayLeavesTheButtonsFree()
                 under << caption + QStringLiteral(" at ") + describe(button);
         return under;
     };
-    // The main window may still be on its way: wait for where it lands. A
-    // main window taller than the screen (at 2) keeps its top left corner on
-    // it; its foot is beyond the screen, where nothing can cover it.
+    // The main window may still be on its way: wait for where it lands; one
+    // taller than the screen (at 2) is shrunk to it.
     QRect a, b, client;
     QStringList under;
     QTRY_VERIFY2_WITH_TIMEOUT(
         (a = frameOf(x, main.window), b = frameOf(x, display.window),
          client = clientOf(x, main.window), under = covered(b, client),
-         (whole.contains(a) || (a.topLeft() == whole.topLeft() && a.height() > whole.height())) &&
-             whole.contains(b) && under.isEmpty()),
+         whole.contains(a) && whole.contains(b) && under.isEmpty()),
         qPrintable(QStringLiteral("main %1, display %2 on %3; covered: %4")
                        .arg(describe(a), describe(b), screen, under.join(QStringLiteral("; ")))),
         10000);
@@ -439,14 +500,8 @@ void TestDesktop::displayLeavesTheButtonsFree()
     line.close();
     QTRY_COMPARE_WITH_TIMEOUT(windowAt(b.center()), topLevelOf(x, display.window), 10000);
     const QString mainTop = topLevelOf(x, main.window);
-    int pointed = 0;
-    for (const auto &[caption, button] : buttonsOf(client, scale.toDouble())) {
-        if (!whole.contains(button.center()))
-            continue;
+    for (const auto &[caption, button] : buttonsOf(client, scale.toDouble()))
         QVERIFY2(windowAt(button.center()) == mainTop, qPrintable(caption));
-        ++pointed;
-    }
-    QVERIFY(pointed > 0);
     QCOMPARE(main.child->process().state(), QProcess::Running);
     QCOMPARE(display.child->process().state(), QProcess::Running);
 }

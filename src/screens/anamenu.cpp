@@ -103,6 +103,11 @@ std::span<const Control> Anamenu::controlTable()
     return kControls;
 }
 
+QSize Anamenu::clientTwips()
+{
+    return {kClientWidth, kClientHeight};
+}
+
 Anamenu::~Anamenu()
 {
     // The other windows have no owner; they go with the program.

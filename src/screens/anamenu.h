@@ -30,6 +30,8 @@ public:
     // The table the window is built from: where its buttons stand, for a
     // test that checks that no other window covers them.
     static std::span<const Control> controlTable();
+    // The client area that table is drawn on, in twips.
+    static QSize clientTwips();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -5,10 +5,16 @@
 #include "captionlabel.h"
 #include "yazitipleri.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace screens {
 namespace {
@@ -117,10 +123,22 @@ QWidget *create(const Control &c, QWidget *parent)
     return nullptr;
 }
 
-QFont makeFont(const FontFace &face, const QFont &fallback)
+// A font as large as the form is: smaller by its factor on a shrunk form.
+QFont shrunk(QFont font, qreal factor)
+{
+    if (factor >= 1)
+        return font;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    return font;
+}
+
+QFont makeFont(const FontFace &face, const QFont &fallback, qreal factor)
 {
     if (face.family == nullptr)
-        return fallback;
+        return shrunk(fallback, factor);
     // The named face as this system draws it, a stand-in where it lacks it.
     const Face drawn = faceFor(QString::fromUtf8(face.family));
     QFont font;
@@ -129,10 +147,107 @@ QFont makeFont(const FontFace &face, const QFont &fallback)
     font.setPointSizeF(face.points);
     font.setWeight(face.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(face.italic);
-    return font;
+    return shrunk(font, factor);
+}
+
+void place(QWidget *w, const Control &c, const QFont &formFont, qreal factor)
+{
+    w->setGeometry(px(c.left, factor), px(c.top, factor), px(c.width, factor),
+                   px(c.height, factor));
+    w->setFont(makeFont(c.font, formFont, factor));
+}
+
+// The frame around a window of this program already on the screen: a new
+// window gets one as thick. None known: none.
+QSize knownFrame()
+{
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->frameGeometry().size() != w->size())
+            return w->frameGeometry().size() - w->size();
+    return {};
+}
+
+// Keeps a form within its screen: built at the size the screen allows with
+// the frame guessed, and again smaller once its own frame shows it was not.
+class FormFit : public QObject {
+public:
+    FormFit(QWidget *form, int widthTwips, int heightTwips)
+        : QObject(form), form_(form), width_(widthTwips), height_(heightTwips), font_(form->font())
+    {
+        setObjectName(QStringLiteral("formfit"));
+        factor_ = factorFor(knownFrame());
+        form->setFixedSize(px(width_, factor_), px(height_, factor_));
+        form->installEventFilter(this);
+    }
+
+    qreal factor() const { return factor_; }
+    const QFont &font() const { return font_; }
+    void keep(std::span<const Control> table, const Controls &controls)
+    {
+        table_ = table;
+        controls_ = controls;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == form_ && event->type() == QEvent::Show && form_->windowHandle() != nullptr)
+            form_->windowHandle()->installEventFilter(this);
+        // The first exposure comes once the window manager has framed it.
+        if (watched == form_->windowHandle() && event->type() == QEvent::Expose && !framed_ &&
+            form_->windowHandle()->isExposed()) {
+            framed_ = true;
+            refit(form_->frameGeometry().size() - form_->size());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    qreal factorFor(QSize frame) const
+    {
+        return fitFactor(QSize(px(width_), px(height_)),
+                         form_->screen()->availableGeometry().size() - frame);
+    }
+
+    void refit(QSize frame)
+    {
+        const qreal factor = factorFor(frame);
+        if (factor == factor_)
+            return;
+        factor_ = factor;
+        form_->setFixedSize(px(width_, factor_), px(height_, factor_));
+        for (const Control &c : table_)
+            place(controls_.value(QString::fromUtf8(c.name)), c, font_, factor_);
+    }
+
+    QWidget *form_;
+    int width_;
+    int height_;
+    QFont font_;
+    qreal factor_ = 1;
+    std::span<const Control> table_;
+    Controls controls_;
+    bool framed_ = false;
+};
+
+FormFit *fitOf(QWidget *form)
+{
+    auto *fit = static_cast<FormFit *>(
+        form->findChild<QObject *>(QStringLiteral("formfit"), Qt::FindDirectChildrenOnly));
+    if (fit == nullptr)
+        tableFault("controls built before the client size of", qPrintable(form->objectName()));
+    return fit;
 }
 
 } // namespace
+
+qreal fitFactor(QSize client, QSize room)
+{
+    if (client.width() <= room.width() && client.height() <= room.height())
+        return 1;
+    const int high = std::min(room.height(), room.width() * client.height() / client.width());
+    return qreal(std::max(1, high)) / client.height();
+}
 
 void tableFault(const char *what, const char *name)
 {
@@ -141,6 +256,7 @@ void tableFault(const char *what, const char *name)
 
 Controls buildControls(QWidget *form, std::span<const Control> table)
 {
+    FormFit *fit = fitOf(form);
     Controls byName;
     for (const Control &c : table) {
         QWidget *parent = form;
@@ -152,11 +268,11 @@ Controls buildControls(QWidget *form, std::span<const Control> table)
         QWidget *w = create(c, parent);
         const QString name = QString::fromUtf8(c.name);
         w->setObjectName(name);
-        w->setGeometry(px(c.left), px(c.top), px(c.width), px(c.height));
-        w->setFont(makeFont(c.font, form->font()));
+        place(w, c, fit->font(), fit->factor());
         w->setVisible(c.visible);
         byName.insert(name, w);
     }
+    fit->keep(table, byName);
     return byName;
 }
 
@@ -170,7 +286,7 @@ void setFocusOrder(const Controls &controls, std::span<const char *const> order)
 
 void setClientSize(QWidget *form, int widthTwips, int heightTwips)
 {
-    form->setFixedSize(px(widthTwips), px(heightTwips));
+    new FormFit(form, widthTwips, heightTwips);
 }
 
 } // namespace screens

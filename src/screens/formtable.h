@@ -18,6 +18,18 @@ constexpr int px(int twips)
     return (twips + 7) / 15;
 }
 
+// Twips to pixels on a form shrunk by factor (see fitFactor): the unshrunk
+// pixels scaled, so that a form's parts keep their proportions.
+inline int px(int twips, qreal factor)
+{
+    return factor < 1 ? qRound(px(twips) * factor) : px(twips);
+}
+
+// The factor a form with this client area (in pixels) is shrunk by to stand
+// in room, the screen less the window's frame: 1 when it fits, else what
+// makes it as many whole pixels high as the room allows, its width too.
+qreal fitFactor(QSize client, QSize room);
+
 // A colour written as the 32-bit value 00BBGGRR.
 constexpr QRgb bgr(quint32 value)
 {
@@ -68,7 +80,10 @@ template <typename T> T *control(const Controls &controls, const char *name)
 // Chains the named controls in this focus order and gives the first the focus.
 void setFocusOrder(const Controls &controls, std::span<const char *const> order);
 
-// The form's client area in pixels.
+// The form's client area in pixels. A form larger than the screen it opens
+// on is shrunk to fit, its controls and their fonts with it (see fitFactor);
+// once its frame is known it is shrunk again if the frame does not fit.
+// Called before buildControls.
 void setClientSize(QWidget *form, int widthTwips, int heightTwips);
 
 } // namespace screens
