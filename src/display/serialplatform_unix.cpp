@@ -56,14 +56,19 @@ bool inTtyClass(const QByteArray &path, dev_t rdev)
     return ::statfs(path.constData(), &fs) == 0 && (unsigned long)fs.f_type == kDevptsMagic;
 }
 
-QStringList lockFolders()
+// Looked up once: where /var/lock leads does not change while a program runs,
+// and every open would otherwise resolve both paths again.
+const QStringList &lockFolders()
 {
-    QStringList folders;
-    for (const char *dir : {"/var/lock", "/run/lock"}) {
-        const QString real = QFileInfo(QString::fromLatin1(dir)).canonicalFilePath();
-        if (!real.isEmpty() && !folders.contains(real))
-            folders.append(real);
-    }
+    static const QStringList folders = [] {
+        QStringList found;
+        for (const char *dir : {"/var/lock", "/run/lock"}) {
+            const QString real = QFileInfo(QString::fromLatin1(dir)).canonicalFilePath();
+            if (!real.isEmpty() && !found.contains(real))
+                found.append(real);
+        }
+        return found;
+    }();
     return folders;
 }
 
@@ -338,7 +343,8 @@ DeviceCheck checkDevice(const QString &device, Sessions sessions)
         return errno == EACCES ? DeviceCheck::NoPermission : DeviceCheck::Missing;
     if (!S_ISCHR(st.st_mode) || isConsoleOrMultiplexer(st.st_rdev) || !inTtyClass(path, st.st_rdev))
         return DeviceCheck::NotSerialLine;
-    if (isSystemConsole(st.st_rdev))
+    // A pseudo-terminal is never one of the kernel's consoles.
+    if (!isPseudoTerminal(st.st_rdev) && isSystemConsole(st.st_rdev))
         return DeviceCheck::SystemConsole;
     if (sessions == Sessions::Scan && someSessionsTerminal(st.st_rdev))
         return DeviceCheck::Session;
