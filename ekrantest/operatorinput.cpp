@@ -7,9 +7,17 @@
 
 OperatorInput::~OperatorInput()
 {
-    // A reader still waiting for the operator is left to end with the
-    // process: no read can be called off.
-    if (reader_ != nullptr && reader_->wait(QDeadlineTimer(0)))
+    if (reader_ == nullptr)
+        return;
+    bool ended = false;
+    {
+        QMutexLocker lock(&mutex_);
+        ended = ended_;
+    }
+    // A reader that saw the input end is on its way out: wait for it, or it
+    // may still run when the program ends. One still waiting for the
+    // operator is left to end with the process: no read can be called off.
+    if (reader_->wait(ended ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(0)))
         delete reader_;
 }
 
