@@ -1,11 +1,14 @@
 #include "asuser.h"
 #include "display/finder.h"
+#include "display/layouts.h"
 #include "display/mscomm.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
+#include "settings/codepage.h"
 #include "support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -141,29 +144,29 @@ Refusals tryEveryWay(const SettingsFolder &folder)
     return r;
 }
 
-// A first open that does not return until it is let go. What the test
-// keeps and what the open's thread uses is shared, so the thread may end
-// after the test has.
-class OpenHang {
+// A first open or a last close that does not return until it is let go.
+// What the test keeps and what the call's thread uses is shared, so the
+// thread may end after the test has.
+class Hang {
 public:
-    OpenHang()
+    explicit Hang(display::platform::Call call) : call_(call)
     {
-        display::platform::injectOpenWait([s = state_] {
+        display::platform::injectWait(call, [s = state_] {
             std::unique_lock lock(s->m);
             s->entered = true;
             s->changed.notify_all();
             s->changed.wait(lock, [&] { return s->free; });
         });
     }
-    ~OpenHang()
+    ~Hang()
     {
         letGo();
-        display::platform::injectOpenWait({});
+        display::platform::injectWait(call_, {});
     }
-    OpenHang(const OpenHang &) = delete;
-    OpenHang &operator=(const OpenHang &) = delete;
+    Hang(const Hang &) = delete;
+    Hang &operator=(const Hang &) = delete;
 
-    // Whether an open has come to the wait.
+    // Whether a call has come to the wait.
     bool entered()
     {
         std::unique_lock lock(state_->m);
@@ -184,6 +187,7 @@ private:
         bool entered = false;
         bool free = false;
     };
+    display::platform::Call call_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
@@ -246,6 +250,9 @@ private slots:
     void ptyReadsNoMoreThanAsked();
     void openThatNeverReturns();
     void stopDuringAnOpen();
+    void closeThatNeverReturns();
+    void stopDuringAClose();
+    void closeAfterAStopGetsItsTime();
     void lockedNumbersPassedOver_data();
     void lockedNumbersPassedOver();
 };
@@ -866,7 +873,7 @@ void TestSerial::openThatNeverReturns()
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
     const int threads = threadCount();
-    auto hang = std::make_unique<OpenHang>();
+    auto hang = std::make_unique<Hang>(display::platform::Call::Open);
     std::optional<SerialError> refused;
     {
         MSComm comm(display::portsFrom(folder.path()));
@@ -897,7 +904,7 @@ void TestSerial::stopDuringAnOpen()
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
     const int threads = threadCount();
-    OpenHang hang;
+    Hang hang(display::platform::Call::Open);
     RunResult got;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         MSComm comm(display::portsFrom(folder.path()));
@@ -915,6 +922,97 @@ void TestSerial::stopDuringAnOpen()
     QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
     QVERIFY(flockFree(line.slavePath()));
     QCOMPARE(line.rest(), QByteArray());
+}
+
+// A last close that never returns is given up once the message has left:
+// the port is named as not answering, and stays taken until the close ends
+// by itself.
+void TestSerial::closeThatNeverReturns()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
+    const int threads = threadCount();
+    auto hang = std::make_unique<Hang>(display::platform::Call::Close);
+    RunResult got;
+    QElapsedTimer run;
+    run.start();
+    {
+        MSComm comm(display::portsFrom(folder.path()));
+        got = runTest(4, SampleTexts{}, comm, folder.path());
+        QVERIFY(!comm.portOpen());
+    }
+    QVERIFY2(run.elapsed() >= display::kAnswerMs, "the close was given up early");
+    QVERIFY(hang->entered());
+    QCOMPARE(got.done, false);
+    QVERIFY(got.error);
+    QCOMPARE(got.error->cause(), Cause::CloseNotAnswering);
+    QCOMPARE(got.operatorCause, QStringLiteral("PORT YANIT VERMİYOR"));
+    QCOMPARE(line.rest(), codepage::encode(layoutWrites(4, SampleTexts{}).join(QString())));
+    QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
+    QVERIFY(!flockFree(line.slavePath()));
+    hang.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QVERIFY(flockFree(line.slavePath()));
+}
+
+// A stop asked while the last close hangs ends the operation at once.
+void TestSerial::stopDuringAClose()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
+    const int threads = threadCount();
+    Hang hang(display::platform::Call::Close);
+    RunResult got;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        MSComm comm(display::portsFrom(folder.path()));
+        got = runTest(4, SampleTexts{}, comm, folder.path());
+    }));
+    thread->start();
+    QVERIFY(hang.entered());
+    thread->requestInterruption();
+    // Not heard, the stop would leave the close to its bound: not answering.
+    thread->wait();
+    QVERIFY(got.error);
+    QCOMPARE(got.error->cause(), Cause::Stopped);
+    hang.letGo();
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QVERIFY(flockFree(line.slavePath()));
+}
+
+// A close that begins after a stop is what frees the port: the stop that
+// ended the step does not cut it short; only its own bound does.
+void TestSerial::closeAfterAStopGetsItsTime()
+{
+    PseudoTerminal line;
+    SettingsFolder folder;
+    QVERIFY(folder.map(1, line.slavePath()));
+    Hang hang(display::platform::Call::Close);
+    std::optional<SerialError> refused;
+    qint64 waited = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        MSComm comm(display::portsFrom(folder.path()));
+        comm.setCommPort(1);
+        comm.setPortOpen(true);
+        QThread::currentThread()->requestInterruption();
+        // The read hears the stop; the port is closed after it.
+        QElapsedTimer close;
+        close.start();
+        try {
+            comm.input(1, 60000);
+        } catch (const SerialError &e) {
+            refused = e;
+        }
+        waited = close.elapsed();
+    }));
+    thread->start();
+    QVERIFY(hang.entered());
+    thread->wait();
+    QVERIFY(refused);
+    QCOMPARE(refused->fault(), SerialFault::Stopped);
+    QVERIFY2(waited >= display::kAnswerMs,
+             qPrintable(QStringLiteral("the close was waited for %1 ms").arg(waited)));
 }
 
 void TestSerial::lockedNumbersPassedOver_data()

@@ -15,17 +15,23 @@ namespace display {
 
 enum class Waited { Done, TimedOut, Stopped };
 
+// Which stop gives a bounded call up: any, or only one asked after the call
+// began (a close after a stop is what frees the port: it gets its time).
+enum class Heard { AnyStop, LaterStop };
+
 template <class T> struct Bounded {
     Waited waited = Waited::Done;
     std::optional<T> value; // only when Done
 };
 
 // Runs `work` on a thread of its own and waits for it while a stop is not
-// asked and `ms` have not passed. A call given up is left to end by itself:
+// heard and `ms` have not passed. A call given up is left to end by itself:
 // nothing of it is touched again, and what it returns late goes to `drop`.
 template <class T>
-Bounded<T> callBounded(std::function<T()> work, std::function<void(T &)> drop, int ms)
+Bounded<T> callBounded(std::function<T()> work, std::function<void(T &)> drop, int ms,
+                       Heard heard = Heard::AnyStop)
 {
+    const bool stopHeard = heard == Heard::AnyStop || !stop::stopping();
     struct Shared {
         std::mutex m;
         std::condition_variable done;
@@ -54,7 +60,7 @@ Bounded<T> callBounded(std::function<T()> work, std::function<void(T &)> drop, i
     std::unique_lock lock(shared->m);
     while (!shared->value) {
         Waited end = Waited::Done;
-        if (stop::stopping())
+        if (stopHeard && stop::stopping())
             end = Waited::Stopped;
         else if (std::chrono::steady_clock::now() >= deadline)
             end = Waited::TimedOut;

@@ -53,7 +53,7 @@ std::optional<Refusal> claimDevice(const QString &real, platform::LineClaim &cla
     };
     Bounded<FirstOpen> b = callBounded<FirstOpen>(
         [real] {
-            platform::beforeOpen();
+            platform::waitInjected(platform::Call::Open);
             // The claim asks about sessions on the open line.
             FirstOpen f{openRefusal(real, platform::Sessions::AtClaim), {}};
             if (!f.refusal)
@@ -75,6 +75,29 @@ std::optional<Refusal> claimDevice(const QString &real, platform::LineClaim &cla
     case LineClaim::Outcome::Busy: return Refusal(Cause::Busy);
     case LineClaim::Outcome::Session: return Refusal(Cause::Session);
     case LineClaim::Outcome::Failed: return Refusal(Cause::OpenRefused);
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<Refusal> releaseDevice(platform::LineClaim &claim)
+{
+    using platform::LineClaim;
+    LineClaim::Attempt held = claim.take();
+    if (!held.open)
+        return std::nullopt;
+    const Bounded<bool> b = callBounded<bool>(
+        [held]() mutable {
+            platform::waitInjected(platform::Call::Close);
+            LineClaim::drop(held);
+            return true;
+        },
+        [](bool &) {}, kAnswerMs, Heard::LaterStop);
+    switch (b.waited) {
+    case Waited::Done: return std::nullopt;
+    case Waited::TimedOut:
+        return Refusal(Cause::CloseNotAnswering, {QString::number(kAnswerMs / 1000)});
+    case Waited::Stopped:
+        return Refusal(stop::requested() != 0 ? Cause::StoppedBySignal : Cause::Stopped);
     }
     Q_UNREACHABLE();
 }
@@ -111,7 +134,8 @@ void MSComm::abandon()
         line_->discard();
         line_->close();
     }
-    claim_.release();
+    // The step's own fault is what is told, not a close that hangs after it.
+    releaseDevice(claim_);
     stop::lineInUse(false);
 }
 
@@ -221,7 +245,8 @@ void MSComm::close()
     // the speed they were written with: wait for them first.
     check(line_->drain(kIdleMs), QStringLiteral("drain"));
     line_->close();
-    claim_.release();
+    if (const std::optional<Refusal> r = releaseDevice(claim_))
+        fail(r->why, r->facts);
     stop::lineInUse(false);
 }
 

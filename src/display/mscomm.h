@@ -39,6 +39,12 @@ inline constexpr int kAnswerMs = 3000;
 // itself and closes what it got. Nothing refused: `claim` holds the device.
 std::optional<Refusal> claimDevice(const QString &real, platform::LineClaim &claim);
 
+// The last close of a device, on a thread of its own: a driver may block in
+// it (output that cannot leave, an adapter that no longer answers). Given up
+// after kAnswerMs, or at a stop asked after it began; the close then ends by
+// itself, and until it does the device stays in use.
+std::optional<Refusal> releaseDevice(platform::LineClaim &claim);
+
 // Stands in for the serial control: the four properties a screen sets, in the
 // order port number, line settings, open, output, close. A refused step
 // throws SerialError, and a failed step leaves the port closed. Destroying an

@@ -45,6 +45,7 @@ constexpr CauseRow kCauses[] = {
     {Cause::OpenRefused, F::OpenFailed, "open_refused", "open failed", "AÇILAMADI"},
     {Cause::OpenFailed, F::OpenFailed, "open_failed", "open failed: %1", "AÇILAMADI"},
     {Cause::NotAnswering, F::OpenFailed, "not_answering", "the port did not answer an open for %1 seconds", "PORT YANIT VERMİYOR"},
+    {Cause::CloseNotAnswering, F::OpenFailed, "close_not_answering", "the port did not answer a close for %1 seconds; it stays in use until the system lets it go", "PORT YANIT VERMİYOR"},
     {Cause::NotOpen, F::WriteFailed, "not_open", "port is not open", "YAZILAMADI"},
     {Cause::StepFailed, F::WriteFailed, "step_failed", "%1 failed: %2", "YAZILAMADI"},
     {Cause::Stalled, F::Stalled, "stalled", "the line took no byte for %1 second", "HAT %1 SANİYEDİR BAYT ALMIYOR"},

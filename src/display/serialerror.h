@@ -28,29 +28,30 @@ enum class SerialFault {
 enum class Cause {
     BadPort,
     AlreadyOpen,
-    BadSettingsText, // %1 the settings text
-    BadSpeed,        // %1 the speed, %2 and %3 the range
-    SettingsRefused, // %1 the speed, %2 the system's words
-    NoPort,          // the number names no device
-    NoDevice,        // the device named is not there
-    NotSerialLine,   // a file or a device that is no serial line
-    Session,         // a shell's or a login's terminal
-    OthersTerminal,  // another user's pseudo-terminal, not known to be no session
-    SystemConsole,   // the console the kernel writes to
-    NoPermission,    // this user may not open it
-    Busy,            // held, by whom unknown
-    BusyProcess,     // %1 the process, %2 its lock file
-    BusyLockFile,    // %1 the lock file, which names no process
-    StaleLock,       // %1 the process that ended, %2 its lock file
-    OpenRefused,     // the open failed, the system says not why
-    OpenFailed,      // %1 the system's words
-    NotAnswering,    // %1 seconds the open was waited for
-    NotOpen,         // a write to a closed port
-    StepFailed,      // %1 the step (write, drain, configure), %2 the system's words
-    HungUp,          // the far side or the adapter went away
-    Stalled,         // %1 seconds without a byte taken
-    Stopped,         // the window's stop
-    StoppedBySignal, // a signal
+    BadSettingsText,   // %1 the settings text
+    BadSpeed,          // %1 the speed, %2 and %3 the range
+    SettingsRefused,   // %1 the speed, %2 the system's words
+    NoPort,            // the number names no device
+    NoDevice,          // the device named is not there
+    NotSerialLine,     // a file or a device that is no serial line
+    Session,           // a shell's or a login's terminal
+    OthersTerminal,    // another user's pseudo-terminal, not known to be no session
+    SystemConsole,     // the console the kernel writes to
+    NoPermission,      // this user may not open it
+    Busy,              // held, by whom unknown
+    BusyProcess,       // %1 the process, %2 its lock file
+    BusyLockFile,      // %1 the lock file, which names no process
+    StaleLock,         // %1 the process that ended, %2 its lock file
+    OpenRefused,       // the open failed, the system says not why
+    OpenFailed,        // %1 the system's words
+    NotAnswering,      // %1 seconds the open was waited for
+    CloseNotAnswering, // %1 seconds the last close was waited for
+    NotOpen,           // a write to a closed port
+    StepFailed,        // %1 the step (write, drain, configure), %2 the system's words
+    HungUp,            // the far side or the adapter went away
+    Stalled,           // %1 seconds without a byte taken
+    Stopped,           // the window's stop
+    StoppedBySignal,   // a signal
 };
 
 SerialFault faultOf(Cause cause);

@@ -9,7 +9,7 @@ namespace {
 QMutex factsLock;
 std::optional<AdapterFacts> injectedFacts;
 std::optional<ModemLines> injectedLines;
-std::function<void()> openWait;
+std::function<void()> waits[2]; // by Call
 
 } // namespace
 
@@ -45,18 +45,18 @@ void injectModemLines(std::optional<ModemLines> lines)
     injectedLines = lines;
 }
 
-void injectOpenWait(std::function<void()> wait)
+void injectWait(Call call, std::function<void()> wait)
 {
     const QMutexLocker lock(&factsLock);
-    openWait = std::move(wait);
+    waits[int(call)] = std::move(wait);
 }
 
-void beforeOpen()
+void waitInjected(Call call)
 {
     std::function<void()> wait;
     {
         const QMutexLocker lock(&factsLock);
-        wait = openWait;
+        wait = waits[int(call)];
     }
     if (wait)
         wait();

@@ -94,6 +94,9 @@ public:
     static void drop(Attempt &a);
     // Holds what an attempt got, in place of anything held before.
     void hold(const Attempt &a);
+    // Gives what is held to the caller, who closes it (drop): on Linux the
+    // last close of the line, the one a driver may block in.
+    Attempt take();
     void release();
 
 private:
@@ -170,11 +173,14 @@ void keepStandardDescriptors();
 // Whether the settings file's "portlar" section maps numbers to devices here.
 bool portEntriesApply();
 
-// Tests make the first open of a device wait: `wait` runs first, on the
-// open's thread; an empty one puts the system's own open back.
-void injectOpenWait(std::function<void()> wait);
-// Runs what a test put in, before the first open of a device.
-void beforeOpen();
+// The calls a driver may block in without end: the first open of a device,
+// and its last close.
+enum class Call { Open, Close };
+// Tests make such a call wait: `wait` runs first, on the call's thread; an
+// empty one puts the system's own call back.
+void injectWait(Call call, std::function<void()> wait);
+// Runs what a test put in, before the call.
+void waitInjected(Call call);
 
 #ifdef Q_OS_WIN
 // Tests stand in for the system's answer to an open: the Windows error code

@@ -450,6 +450,13 @@ void LineClaim::hold(const Attempt &a)
     held_ = a.open;
 }
 
+LineClaim::Attempt LineClaim::take()
+{
+    const Attempt held{Outcome::Held, handle_, held_};
+    held_ = false;
+    return held;
+}
+
 void LineClaim::release()
 {
     if (held_)

@@ -109,6 +109,13 @@ void LineClaim::drop(Attempt &) {}
 
 void LineClaim::hold(const Attempt &) {}
 
+// QSerialPort's own handle is the only one: its close is the last.
+LineClaim::Attempt LineClaim::take()
+{
+    held_ = false;
+    return {Outcome::Held};
+}
+
 void LineClaim::release()
 {
     held_ = false;
