@@ -249,9 +249,9 @@ private slots:
     void oneLockPerDevice();
     void ptyReadsNoMoreThanAsked();
     void openThatNeverReturns();
-    void stopDuringAnOpen();
     void closeThatNeverReturns();
-    void stopDuringAClose();
+    void stopDuringAHang_data();
+    void stopDuringAHang();
     void closeAfterAStopGetsItsTime();
     void lockedNumbersPassedOver_data();
     void lockedNumbersPassedOver();
@@ -897,33 +897,6 @@ void TestSerial::openThatNeverReturns()
     QCOMPARE(line.rest(), QByteArray());
 }
 
-// A stop asked while an open hangs ends the operation at once, stopped.
-void TestSerial::stopDuringAnOpen()
-{
-    PseudoTerminal line;
-    SettingsFolder folder;
-    QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
-    const int threads = threadCount();
-    Hang hang(display::platform::Call::Open);
-    RunResult got;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        MSComm comm(display::portsFrom(folder.path()));
-        got = runTest(4, SampleTexts{}, comm, folder.path());
-    }));
-    thread->start();
-    QVERIFY(hang.entered());
-    thread->requestInterruption();
-    const bool ended = thread->wait(60000);
-    hang.letGo();
-    thread->wait();
-    QVERIFY2(ended, "the run went on waiting for the open after its stop");
-    QCOMPARE(got.done, false);
-    QCOMPARE(got.fault, std::optional(SerialFault::Stopped));
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
-    QVERIFY(flockFree(line.slavePath()));
-    QCOMPARE(line.rest(), QByteArray());
-}
-
 // A last close that never returns is given up once the message has left:
 // the port is named as not answering, and stays taken until the close ends
 // by itself.
@@ -956,14 +929,25 @@ void TestSerial::closeThatNeverReturns()
     QVERIFY(flockFree(line.slavePath()));
 }
 
-// A stop asked while the last close hangs ends the operation at once.
-void TestSerial::stopDuringAClose()
+void TestSerial::stopDuringAHang_data()
 {
+    QTest::addColumn<display::platform::Call>("call");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("first open") << display::platform::Call::Open << false;
+    QTest::newRow("last close") << display::platform::Call::Close << true;
+}
+
+// A stop asked while the first open or the last close hangs ends the
+// operation at once, stopped; the message went out only before a close.
+void TestSerial::stopDuringAHang()
+{
+    QFETCH(display::platform::Call, call);
+    QFETCH(bool, sent);
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
     const int threads = threadCount();
-    Hang hang(display::platform::Call::Close);
+    Hang hang(call);
     RunResult got;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         MSComm comm(display::portsFrom(folder.path()));
@@ -972,13 +956,15 @@ void TestSerial::stopDuringAClose()
     thread->start();
     QVERIFY(hang.entered());
     thread->requestInterruption();
-    // Not heard, the stop would leave the close to its bound: not answering.
+    // Not heard, the stop would leave the call to its bound: not answering.
     thread->wait();
+    hang.letGo();
     QVERIFY(got.error);
     QCOMPARE(got.error->cause(), Cause::Stopped);
-    hang.letGo();
     QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
     QVERIFY(flockFree(line.slavePath()));
+    QCOMPARE(line.rest(), sent ? codepage::encode(layoutWrites(4, SampleTexts{}).join(QString()))
+                               : QByteArray());
 }
 
 // A close that begins after a stop is what frees the port: the stop that
