@@ -6,6 +6,7 @@
 #include "settingsfolder.h"
 #include "xserver.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRect>
@@ -42,9 +43,48 @@ public:
     }
     QProcess &process() { return process_; }
 
+    // Where the program stands, for a wait that failed: its end and what it
+    // said on stderr, or, still running, the stack of each of its threads.
+    QString whereItStands()
+    {
+        const QString said = QString::fromLocal8Bit(process_.readAllStandardError());
+        if (process_.state() == QProcess::NotRunning)
+            return QStringLiteral("%1 ended (status %2); it said: %3")
+                .arg(process_.program())
+                .arg(process_.exitCode())
+                .arg(said);
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"),
+                  {QStringLiteral("-batch"), QStringLiteral("-p"),
+                   QString::number(process_.processId()), QStringLiteral("-ex"),
+                   QStringLiteral("thread apply all bt 12")});
+        gdb.waitForFinished(-1);
+        return QStringLiteral("%1 still runs; it said: %2\n%3")
+            .arg(process_.program(), said,
+                 gdb.error() == QProcess::FailedToStart
+                     ? QStringLiteral("(no gdb for its stack)")
+                     : QString::fromLocal8Bit(gdb.readAllStandardOutput()));
+    }
+
 private:
     QProcess process_;
 };
+
+// The first visible window of a program's class, waited for by the clock (a
+// look costs a tool's run, which a loaded machine makes slow): empty when the
+// program ended first or none came in time.
+QString windowOf(const XServer &x, const QString &windowClass, Child &child)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    do {
+        if (const QString w = x.windows(windowClass).value(0); !w.isEmpty())
+            return w;
+        if (child.process().state() == QProcess::NotRunning)
+            return {};
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return {};
+}
 
 // A window's client area on the screen, without what the window manager
 // added around it.
@@ -287,7 +327,8 @@ void startBoth(const XServer &x, bool fromMenu, const QString &scale, const QStr
 {
     if (fromMenu) {
         main.child.emplace(x, kMusteriEkrani, QStringList(), scale);
-        QTRY_VERIFY_WITH_TIMEOUT(!x.windows(QStringLiteral("musteriekrani")).isEmpty(), kWaitMs);
+        main.window = windowOf(x, QStringLiteral("musteriekrani"), *main.child);
+        QVERIFY2(!main.window.isEmpty(), qPrintable(main.child->whereItStands()));
     }
     const QStringList options = fromMenu ? menuOptions() : QStringList{QStringLiteral("--beside")};
     display.child.emplace(x, kSanalEkran, options + QStringList{QStringLiteral("--link"), link},
@@ -298,10 +339,10 @@ void startBoth(const XServer &x, bool fromMenu, const QString &scale, const QStr
         said.constData(), kWaitMs);
     if (!fromMenu)
         main.child.emplace(x, kMusteriEkrani, QStringList(), scale);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (main.window = x.windows(QStringLiteral("musteriekrani")).value(0)).size() > 0 &&
-            (display.window = x.windows(QStringLiteral("sanalekran")).value(0)).size() > 0,
-        kWaitMs);
+    main.window = windowOf(x, QStringLiteral("musteriekrani"), *main.child);
+    QVERIFY2(!main.window.isEmpty(), qPrintable(main.child->whereItStands()));
+    display.window = windowOf(x, QStringLiteral("sanalekran"), *display.child);
+    QVERIFY2(!display.window.isEmpty(), qPrintable(display.child->whereItStands()));
 }
 
 } // namespace
@@ -389,9 +430,8 @@ void TestDesktop::mainWindowShrinksToTheScreen()
     QVERIFY2(x.start(screen) && (!windowManager || x.startWindowManager()), qPrintable(x.error()));
     const QRect whole = screenRect(screen);
     Child main(x, kMusteriEkrani, {}, QString::number(scale));
-    QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(window = x.windows(QStringLiteral("musteriekrani")).value(0)).isEmpty(), kWaitMs);
+    const QString window = windowOf(x, QStringLiteral("musteriekrani"), main);
+    QVERIFY2(!window.isEmpty(), qPrintable(main.whereItStands()));
     const QSize table(screens::px(screens::Anamenu::clientTwips().width()),
                       screens::px(screens::Anamenu::clientTwips().height()));
     QRect frame, client;
