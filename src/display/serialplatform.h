@@ -97,7 +97,11 @@ public:
     // Gives what is held to the caller, who closes it (drop): on Linux the
     // last close of the line, the one a driver may block in.
     Attempt take();
-    void release();
+    void release()
+    {
+        Attempt held = take();
+        drop(held);
+    }
 
 private:
     PortHandle handle_{};

@@ -457,13 +457,6 @@ LineClaim::Attempt LineClaim::take()
     return held;
 }
 
-void LineClaim::release()
-{
-    if (held_)
-        ::close(handle_);
-    held_ = false;
-}
-
 qint64 queuedOutput(PortHandle handle)
 {
     int pending = 0;

@@ -116,11 +116,6 @@ LineClaim::Attempt LineClaim::take()
     return {Outcome::Held};
 }
 
-void LineClaim::release()
-{
-    held_ = false;
-}
-
 qint64 queuedOutput(PortHandle handle)
 {
     return std::max<qint64>(outQueue(handle), 0);
