@@ -201,6 +201,23 @@ bool flockFree(const QString &device)
     return free;
 }
 
+// The bytes test 4 sends with the sample texts as they start.
+QByteArray test4Bytes()
+{
+    return codepage::encode(layoutWrites(4, SampleTexts{}).join(QString()));
+}
+
+// A thread that is waited for when it goes, so a test that fails while it
+// runs ends cleanly once its hang is let go.
+struct Joined {
+    void operator()(QThread *t) const
+    {
+        t->wait();
+        delete t;
+    }
+};
+using JoinedThread = std::unique_ptr<QThread, Joined>;
+
 // The threads of this process now.
 int threadCount()
 {
@@ -921,7 +938,7 @@ void TestSerial::closeThatNeverReturns()
     QVERIFY(got.error);
     QCOMPARE(got.error->cause(), Cause::CloseNotAnswering);
     QCOMPARE(got.operatorCause, QStringLiteral("PORT YANIT VERMİYOR"));
-    QCOMPARE(line.rest(), codepage::encode(layoutWrites(4, SampleTexts{}).join(QString())));
+    QCOMPARE(line.rest(), test4Bytes());
     QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
     QVERIFY(!flockFree(line.slavePath()));
     hang.reset();
@@ -947,12 +964,12 @@ void TestSerial::stopDuringAHang()
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
     const int threads = threadCount();
-    Hang hang(call);
     RunResult got;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    const JoinedThread thread(QThread::create([&] {
         MSComm comm(display::portsFrom(folder.path()));
         got = runTest(4, SampleTexts{}, comm, folder.path());
     }));
+    Hang hang(call); // goes first: a thread still in it can end
     thread->start();
     QVERIFY(hang.entered());
     thread->requestInterruption();
@@ -963,8 +980,7 @@ void TestSerial::stopDuringAHang()
     QCOMPARE(got.error->cause(), Cause::Stopped);
     QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
     QVERIFY(flockFree(line.slavePath()));
-    QCOMPARE(line.rest(), sent ? codepage::encode(layoutWrites(4, SampleTexts{}).join(QString()))
-                               : QByteArray());
+    QCOMPARE(line.rest(), sent ? test4Bytes() : QByteArray());
 }
 
 // A close that begins after a stop is what frees the port: the stop that
@@ -974,10 +990,9 @@ void TestSerial::closeAfterAStopGetsItsTime()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
-    Hang hang(display::platform::Call::Close);
     std::optional<SerialError> refused;
     qint64 waited = 0;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    const JoinedThread thread(QThread::create([&] {
         MSComm comm(display::portsFrom(folder.path()));
         comm.setCommPort(1);
         comm.setPortOpen(true);
@@ -992,6 +1007,7 @@ void TestSerial::closeAfterAStopGetsItsTime()
         }
         waited = close.elapsed();
     }));
+    Hang hang(display::platform::Call::Close); // goes first: a thread still in it can end
     thread->start();
     QVERIFY(hang.entered());
     thread->wait();
