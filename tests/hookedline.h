@@ -111,6 +111,7 @@ public:
     }
     void close() override { real_->close(); }
     bool isOpen() const override { return real_->isOpen(); }
+    std::optional<display::platform::PortHandle> handle() const override { return real_->handle(); }
     QString errorText() const override { return real_->errorText(); }
 
 private:

@@ -4,6 +4,7 @@
 #include "display/mscomm.h"
 #include "display/portscan.h"
 #include "display/testrun.h"
+#include "hang.h"
 #include "settings/codepage.h"
 #include "support.h"
 
@@ -15,9 +16,7 @@
 #include <QSerialPort>
 #include <QThread>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -143,53 +142,6 @@ Refusals tryEveryWay(const SettingsFolder &folder)
     }
     return r;
 }
-
-// A first open or a last close that does not return until it is let go.
-// What the test keeps and what the call's thread uses is shared, so the
-// thread may end after the test has.
-class Hang {
-public:
-    explicit Hang(display::platform::Call call) : call_(call)
-    {
-        display::platform::injectWait(call, [s = state_] {
-            std::unique_lock lock(s->m);
-            s->entered = true;
-            s->changed.notify_all();
-            s->changed.wait(lock, [&] { return s->free; });
-        });
-    }
-    ~Hang()
-    {
-        letGo();
-        display::platform::injectWait(call_, {});
-    }
-    Hang(const Hang &) = delete;
-    Hang &operator=(const Hang &) = delete;
-
-    // Whether a call has come to the wait.
-    bool entered()
-    {
-        std::unique_lock lock(state_->m);
-        return state_->changed.wait_for(lock, std::chrono::seconds(30),
-                                        [&] { return state_->entered; });
-    }
-    void letGo()
-    {
-        const std::lock_guard lock(state_->m);
-        state_->free = true;
-        state_->changed.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex m;
-        std::condition_variable changed;
-        bool entered = false;
-        bool free = false;
-    };
-    display::platform::Call call_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 // Whether a program could take the device for itself now.
 bool flockFree(const QString &device)

@@ -1,5 +1,6 @@
 #include "display/mscomm.h"
 #include "display/serialplatform.h"
+#include "hang.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@ private slots:
     void initTestCase();
     void causes_data();
     void causes();
+    void closeThatNeverReturns();
 
 private:
     QMap<QString, int> ports_;
@@ -113,6 +115,32 @@ void TestSerialWin::causes()
         if (e.fault() == SerialFault::Stalled)
             QVERIFY2(took >= 1000 && took < 2500, qPrintable(QString::number(took)));
     }
+}
+
+// The port's last close is the program's own and has a bound, as on Linux: a
+// driver that never returns from it does not hold the operation.
+void TestSerialWin::closeThatNeverReturns()
+{
+    const int port = ports_.value(QStringLiteral("free"));
+    display::MSComm comm([](int n) { return display::platform::systemDevice(n); });
+    comm.setCommPort(port);
+    comm.setSettings(QStringLiteral("9600,N,8,1"));
+    comm.setPortOpen(true);
+    comm.setOutput(QStringLiteral("\x1bQA123.95\r"));
+    const Hang hang(display::platform::Call::Close);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        comm.setPortOpen(false);
+        QFAIL("the close returned: the port's own close was the last one, with no bound");
+    } catch (const display::SerialError &e) {
+        QVERIFY2(clock.elapsed() >= display::kAnswerMs, "the close was given up early");
+        QCOMPARE(e.cause(), display::Cause::CloseNotAnswering);
+        QCOMPARE(e.message(), QStringLiteral("COM%1: the port did not answer a close for 3 "
+                                             "seconds; it stays in use until the system lets it go")
+                                  .arg(port));
+    }
+    QVERIFY(!comm.portOpen());
 }
 
 QTEST_GUILESS_MAIN(TestSerialWin)

@@ -205,6 +205,8 @@ void MSComm::open()
     if (const std::optional<Refusal> r = claimDevice(real, claim_))
         fail(r->why, r->facts);
     check(line_->open(real, settings_), QStringLiteral("open"));
+    if (const std::optional<platform::PortHandle> handle = line_->handle())
+        claim_.share(*handle);
     if (stop::stopping())
         check(SerialLine::Result::Stopped, QStringLiteral("open"));
 }

@@ -94,6 +94,7 @@ public:
     }
     void close() override { port_.close(); }
     bool isOpen() const override { return port_.isOpen(); }
+    std::optional<platform::PortHandle> handle() const override { return port_.handle(); }
     QString errorText() const override { return port_.errorString(); }
 
 private:

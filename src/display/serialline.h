@@ -48,6 +48,9 @@ public:
     virtual std::optional<platform::ModemLines> modemLines() { return std::nullopt; }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // The system's handle of the open line, for the claim to share; none
+    // where there is no such handle.
+    virtual std::optional<platform::PortHandle> handle() const { return std::nullopt; }
     // The platform's words for the last failure.
     virtual QString errorText() const = 0;
 };

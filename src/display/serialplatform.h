@@ -93,10 +93,24 @@ public:
     // Closes what an attempt opened, where no claim will hold it.
     static void drop(Attempt &a);
     // Holds what an attempt got, in place of anything held before.
-    void hold(const Attempt &a);
-    // Gives what is held to the caller, who closes it (drop): on Linux the
-    // last close of the line, the one a driver may block in.
-    Attempt take();
+    void hold(const Attempt &a)
+    {
+        release();
+        handle_ = a.handle;
+        held_ = a.open;
+    }
+    // Once the port is open, a handle of its own beside the port's (Windows),
+    // so that the port's close is not the last one. Linux: the claim's own
+    // open of the line already is.
+    void share(PortHandle portHandle);
+    // Gives what is held to the caller, who closes it (drop): the line's last
+    // close, the one a driver may block in.
+    Attempt take()
+    {
+        const Attempt held{Outcome::Held, handle_, held_};
+        held_ = false;
+        return held;
+    }
     void release()
     {
         Attempt held = take();

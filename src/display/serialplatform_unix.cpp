@@ -443,19 +443,7 @@ void LineClaim::drop(Attempt &a)
     a.open = false;
 }
 
-void LineClaim::hold(const Attempt &a)
-{
-    release();
-    handle_ = a.handle;
-    held_ = a.open;
-}
-
-LineClaim::Attempt LineClaim::take()
-{
-    const Attempt held{Outcome::Held, handle_, held_};
-    held_ = false;
-    return held;
-}
+void LineClaim::share(PortHandle) {}
 
 qint64 queuedOutput(PortHandle handle)
 {

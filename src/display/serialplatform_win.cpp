@@ -105,15 +105,23 @@ LineClaim::Attempt LineClaim::attempt(const QString &)
     return {Outcome::Held};
 }
 
-void LineClaim::drop(Attempt &) {}
-
-void LineClaim::hold(const Attempt &) {}
-
-// QSerialPort's own handle is the only one: its close is the last.
-LineClaim::Attempt LineClaim::take()
+void LineClaim::drop(Attempt &a)
 {
-    held_ = false;
-    return {Outcome::Held};
+    if (a.open)
+        CloseHandle(a.handle);
+    a.open = false;
+}
+
+// A second handle of the port keeps it open after QSerialPort's close, so the
+// driver's close runs when ours goes, on a thread that can be given up.
+// Without a copy, the port's own close stays the last one.
+void LineClaim::share(PortHandle portHandle)
+{
+    const HANDLE self = GetCurrentProcess();
+    HANDLE copy = nullptr;
+    if (portHandle != INVALID_HANDLE_VALUE &&
+        DuplicateHandle(self, portHandle, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        hold({Outcome::Held, copy, true});
 }
 
 qint64 queuedOutput(PortHandle handle)

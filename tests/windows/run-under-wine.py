@@ -427,7 +427,8 @@ def end_to_end():
         return
     out = proc.stdout.decode(errors="replace").replace("\r", "")
     check("scan lists port 3", proc.returncode == 0 and "3 COM3\n" in out,
-          f"exit {proc.returncode}, output {out!r}")
+          f"exit {proc.returncode}, output {out!r}, "
+          f"{proc.stderr.decode(errors='replace').strip()!r}")
     sent = rest()
     check("scan sends nothing", sent == b"", sent.hex(" "))
 
