@@ -43,6 +43,11 @@ public:
     }
     QProcess &process() { return process_; }
 
+    // Whether the program still runs. Its start is news the event loop
+    // brings: a test that has not waited for events since would find it still
+    // starting, though its windows are up.
+    bool running() { return process_.waitForStarted(kWaitMs) && !process_.waitForFinished(0); }
+
     // Where the program stands, for a wait that failed: its end and what it
     // said on stderr, or, still running, the stack of each of its threads.
     QString whereItStands()
@@ -464,7 +469,7 @@ void TestDesktop::mainWindowShrinksToTheScreen()
     QVERIFY2(frame.height() + 2 * scale > whole.height() ||
                  frame.width() + 2 * scale > whole.width(),
              qPrintable(sizes));
-    QCOMPARE(main.process().state(), QProcess::Running);
+    QVERIFY2(main.running(), qPrintable(main.whereItStands()));
 }
 
 void TestDesktop::displayLeavesTheButtonsFree_data()
@@ -542,8 +547,8 @@ void TestDesktop::displayLeavesTheButtonsFree()
     const QString mainTop = topLevelOf(x, main.window);
     for (const auto &[caption, button] : buttonsOf(client, scale.toDouble()))
         QVERIFY2(windowAt(button.center()) == mainTop, qPrintable(caption));
-    QCOMPARE(main.child->process().state(), QProcess::Running);
-    QCOMPARE(display.child->process().state(), QProcess::Running);
+    QVERIFY2(main.child->running(), qPrintable(main.child->whereItStands()));
+    QVERIFY2(display.child->running(), qPrintable(display.child->whereItStands()));
 }
 
 void TestDesktop::sideWindowsLeaveTheDisplayFree_data()

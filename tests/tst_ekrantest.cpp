@@ -392,6 +392,8 @@ void TestEkrantest::signalMidSend()
     QProcess p;
     p.start(program, {QStringLiteral("send"), QStringLiteral("4"), QStringLiteral("--toplam2"),
                       QString(64 * 1024, u'x')});
+    // Until the start's news is read the process counts as starting.
+    QVERIFY2(p.waitForStarted(60000), qPrintable(p.errorString()));
     // Two bytes at a time, so the line keeps moving but the send goes on:
     // once the lock is there and bytes arrive, it is in the middle of it.
     QByteArray arrived;

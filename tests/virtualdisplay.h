@@ -30,7 +30,8 @@ public:
                        QStringList{QStringLiteral("--headless"), QStringLiteral("--model"), model,
                                    QStringLiteral("--link"), link} +
                            extra);
-        if (process_.waitForReadyRead(5000))
+        // A sanitizer build on a loaded machine can take seconds to start.
+        if (process_.waitForReadyRead(60000))
             started_ = process_.readLine().startsWith("sanalekran: ");
     }
     ~VirtualDisplay()
