@@ -75,20 +75,27 @@ private:
     QProcess process_;
 };
 
-// The first visible window of a program's class, waited for by the clock (a
-// look costs a tool's run, which a loaded machine makes slow): empty when the
-// program ended first or none came in time.
-QString windowOf(const XServer &x, const QString &windowClass, Child &child)
+// The visible windows of a program's class once there are at least `count`,
+// waited for by the clock (a look costs a tool's run, which a loaded machine
+// makes slow): fewer when the program ended first or they did not come in time.
+QStringList windowsOf(const XServer &x, const QString &windowClass, Child &child,
+                      qsizetype count = 1)
 {
     const QDeadlineTimer deadline(kWaitMs);
+    QStringList found;
     do {
-        if (const QString w = x.windows(windowClass).value(0); !w.isEmpty())
-            return w;
-        if (child.process().state() == QProcess::NotRunning)
-            return {};
+        found = x.windows(windowClass);
+        if (found.size() >= count || child.process().state() == QProcess::NotRunning)
+            return found;
         QTest::qWait(50);
     } while (!deadline.hasExpired());
-    return {};
+    return found;
+}
+
+// The first visible window of a program's class; empty when none came.
+QString windowOf(const XServer &x, const QString &windowClass, Child &child)
+{
+    return windowsOf(x, windowClass, child).value(0);
 }
 
 // A window's client area on the screen, without what the window manager
@@ -250,20 +257,23 @@ void TestDesktop::everyWindowHasTheIcon()
                   {QStringLiteral("--link"), folder.path() + QStringLiteral("/ekran.tty")});
     Child main(x, kMusteriEkrani, {});
     const auto byClass = [&](const char *name) { return x.windows(QString::fromLatin1(name)); };
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 1, kWaitMs);
-    const QString mainWindow = byClass("musteriekrani").front();
+    const QString mainWindow = windowOf(x, QStringLiteral("musteriekrani"), main);
+    QVERIFY2(!mainWindow.isEmpty(), qPrintable(main.whereItStands()));
     // The settings window (Tab, Space), then the command-set window (the
     // last in the focus order).
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
            QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 2, kWaitMs);
+    QVERIFY2(windowsOf(x, QStringLiteral("musteriekrani"), main, 2).size() == 2,
+             qPrintable(main.whereItStands()));
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
            QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
            QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 3, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("sanalekran").size(), 1, kWaitMs);
+    QVERIFY2(windowsOf(x, QStringLiteral("musteriekrani"), main, 3).size() == 3,
+             qPrintable(main.whereItStands()));
+    QVERIFY2(windowsOf(x, QStringLiteral("sanalekran"), display).size() == 1,
+             qPrintable(display.whereItStands()));
 
     for (const char *program : {"musteriekrani", "sanalekran"}) {
         // The desktop entry names the windows' class, so that desktops match
@@ -341,7 +351,7 @@ void startBoth(const XServer &x, bool fromMenu, const QString &scale, const QStr
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT(
         (said += display.child->process().readAllStandardOutput()).contains("window placed"),
-        said.constData(), kWaitMs);
+        qPrintable(QString::fromLocal8Bit(said) + u'\n' + display.child->whereItStands()), kWaitMs);
     if (!fromMenu)
         main.child.emplace(x, kMusteriEkrani, QStringList(), scale);
     main.window = windowOf(x, QStringLiteral("musteriekrani"), *main.child);
@@ -404,8 +414,8 @@ void TestDesktop::displayShrinksToTheScreen()
                   QStringLiteral("2"));
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT(
-        (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
-        kWaitMs);
+        (said += display.process().readAllStandardOutput()).contains("placed"),
+        qPrintable(QString::fromLocal8Bit(said) + u'\n' + display.whereItStands()), kWaitMs);
     const QString window = x.windows(QStringLiteral("sanalekran")).value(0);
     QVERIFY(!window.isEmpty());
     const QRect shown = frameOf(x, window);
@@ -577,28 +587,29 @@ void TestDesktop::sideWindowsLeaveTheDisplayFree()
                    folder.path() + QStringLiteral("/ekran.tty")});
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT(
-        (said += display.process().readAllStandardOutput()).contains("placed"), said.constData(),
-        kWaitMs);
+        (said += display.process().readAllStandardOutput()).contains("placed"),
+        qPrintable(QString::fromLocal8Bit(said) + u'\n' + display.whereItStands()), kWaitMs);
     Child main(x, kMusteriEkrani, {});
-    const auto byClass = [&](const char *name) { return x.windows(QString::fromLatin1(name)); };
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 1, kWaitMs);
-    const QString mainWindow = byClass("musteriekrani").front();
-    const QString displayWindow = byClass("sanalekran").value(0);
-    QVERIFY(!displayWindow.isEmpty());
+    const QString mainWindow = windowOf(x, QStringLiteral("musteriekrani"), main);
+    QVERIFY2(!mainWindow.isEmpty(), qPrintable(main.whereItStands()));
+    const QString displayWindow = windowOf(x, QStringLiteral("sanalekran"), display);
+    QVERIFY2(!displayWindow.isEmpty(), qPrintable(display.whereItStands()));
     // The settings window (Tab, Space), then the command-set window.
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
            QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 2, kWaitMs);
+    QVERIFY2(windowsOf(x, QStringLiteral("musteriekrani"), main, 2).size() == 2,
+             qPrintable(main.whereItStands()));
     x.run(QStringLiteral("xdotool"),
           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow,
            QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
            QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(byClass("musteriekrani").size(), 3, kWaitMs);
+    const QStringList mains = windowsOf(x, QStringLiteral("musteriekrani"), main, 3);
+    QVERIFY2(mains.size() == 3, qPrintable(main.whereItStands()));
 
     const QRect shown = frameOf(x, displayWindow);
     const QRect mainFrame = frameOf(x, mainWindow);
-    for (const QString &side : byClass("musteriekrani")) {
+    for (const QString &side : mains) {
         if (side == mainWindow)
             continue;
         QRect f;
