@@ -39,7 +39,13 @@ inline ChildResult runAs(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
         ::close(fds[0]);
         if (::geteuid() == 0 && !becomeUser(uid, gid, groups))
             ::_exit(100);
-        const QByteArray out = body();
+        // Whatever happens in body, the child never returns into the test.
+        QByteArray out;
+        try {
+            out = body();
+        } catch (...) {
+            ::_exit(102);
+        }
         qsizetype done = 0;
         while (done < out.size()) {
             const ssize_t n =

@@ -98,7 +98,13 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release[1]);
-            const char ok = take() ? '1' : '0';
+            // Whatever happens in take, the child never returns into the test.
+            char ok = '0';
+            try {
+                ok = take() ? '1' : '0';
+            } catch (...) {
+                ::_exit(1);
+            }
             if (::write(ready[1], &ok, 1) != 1)
                 ::_exit(1);
             char c;
