@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/serialplatform.h"
+#include "threads.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@ public:
         display::platform::injectWait(call, [s = state_] {
             std::unique_lock lock(s->m);
             s->entered = true;
+            s->thread = thisThread();
             s->changed.notify_all();
             s->changed.wait(lock, [&] { return s->free; });
         });
@@ -36,6 +38,12 @@ public:
         return state_->changed.wait_for(lock, std::chrono::seconds(30),
                                         [&] { return state_->entered; });
     }
+    // The thread of the call that came to the wait.
+    ThreadNumber thread()
+    {
+        const std::lock_guard lock(state_->m);
+        return state_->thread;
+    }
     void letGo()
     {
         const std::lock_guard lock(state_->m);
@@ -49,6 +57,7 @@ private:
         std::condition_variable changed;
         bool entered = false;
         bool free = false;
+        ThreadNumber thread{};
     };
     display::platform::Call call_;
     std::shared_ptr<State> state_ = std::make_shared<State>();

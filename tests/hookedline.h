@@ -5,6 +5,7 @@
 // them take the time a real wire or a slow device takes.
 
 #include "display/serialline.h"
+#include "threads.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -143,6 +144,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         ++entered_;
+        thread_ = thisThread();
         holding_ = true;
         changed_.notify_all();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -167,6 +169,12 @@ public:
         const std::lock_guard lock(mutex_);
         return entered_;
     }
+    // The thread that came to the gate last.
+    ThreadNumber thread() const
+    {
+        const std::lock_guard lock(mutex_);
+        return thread_;
+    }
 
 private:
     mutable std::mutex mutex_;
@@ -174,4 +182,5 @@ private:
     bool open_ = false;
     bool holding_ = false;
     int entered_ = 0;
+    ThreadNumber thread_{};
 };

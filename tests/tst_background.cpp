@@ -40,13 +40,6 @@ QByteArray bytesOf(const QStringList &writes)
     return all;
 }
 
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task"))
-                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                   .size());
-}
-
 // A 10 ms timer on the window's thread that counts the times it fired while
 // the operation waited at the gate: none if the window's thread is the one
 // waiting.
@@ -266,11 +259,10 @@ void TestBackground::closingHalfWay()
     }
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const int threads = threadCount();
     QList<SeenMessage> seen = answerMessages([&] {
         QTest::mouseClick(button(w, start), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return gate.entered() == 1; }, 30000));
-        QCOMPARE(threadCount(), threads + 1);
+        QVERIFY(gate.thread() != thisThread());
         if (operation == u"run") {
             QVERIFY(lockFiles().contains(lock)); // held open
             delete w.data();                     // as the program's end does
@@ -284,7 +276,7 @@ void TestBackground::closingHalfWay()
     QVERIFY(!display::LineWorker::anyBusy());
     // The worker was joined; its task leaves /proc a moment after the join
     // returns, so wait for it to go rather than look once.
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!threadRuns(gate.thread()), 30000);
     QVERIFY(!lockFiles().contains(lock));
     // The line is free for another program.
     PortHolder other(line.slavePath());

@@ -170,19 +170,6 @@ struct Joined {
 };
 using JoinedThread = std::unique_ptr<QThread, Joined>;
 
-// The threads of this process now.
-int threadCount()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray l = status.readLine(); !l.isEmpty(); l = status.readLine()) {
-        if (l.startsWith("Threads:"))
-            return l.mid(8).trimmed().toInt();
-    }
-    return -1;
-}
-
 } // namespace
 
 class TestSerial : public QObject {
@@ -841,7 +828,6 @@ void TestSerial::openThatNeverReturns()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.map(1, line.slavePath()));
-    const int threads = threadCount();
     auto hang = std::make_unique<Hang>(display::platform::Call::Open);
     std::optional<SerialError> refused;
     {
@@ -859,9 +845,11 @@ void TestSerial::openThatNeverReturns()
     QCOMPARE(refused->turkish(), QStringLiteral("PORT YANIT VERMİYOR"));
     QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
     // Let go after its control is gone, the open takes the line and must
-    // give it back.
+    // give it back; its thread ends with it.
+    QVERIFY(hang->entered());
+    const ThreadNumber hung = hang->thread();
     hang.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!threadRuns(hung), 30000);
     QVERIFY(flockFree(line.slavePath()));
     QCOMPARE(line.rest(), QByteArray());
 }
@@ -874,7 +862,6 @@ void TestSerial::closeThatNeverReturns()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
-    const int threads = threadCount();
     auto hang = std::make_unique<Hang>(display::platform::Call::Close);
     RunResult got;
     QElapsedTimer run;
@@ -893,8 +880,9 @@ void TestSerial::closeThatNeverReturns()
     QCOMPARE(line.rest(), test4Bytes());
     QVERIFY(!lockFiles().contains(lockName(line.slavePath())));
     QVERIFY(!flockFree(line.slavePath()));
+    const ThreadNumber hung = hang->thread();
     hang.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!threadRuns(hung), 30000);
     QVERIFY(flockFree(line.slavePath()));
 }
 
@@ -915,7 +903,6 @@ void TestSerial::stopDuringAHang()
     PseudoTerminal line;
     SettingsFolder folder;
     QVERIFY(folder.use(1, line.slavePath(), QStringLiteral("9600")));
-    const int threads = threadCount();
     RunResult got;
     const JoinedThread thread(QThread::create([&] {
         MSComm comm(display::portsFrom(folder.path()));
@@ -930,7 +917,7 @@ void TestSerial::stopDuringAHang()
     hang.letGo();
     QVERIFY(got.error);
     QCOMPARE(got.error->cause(), Cause::Stopped);
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!threadRuns(hang.thread()), 30000);
     QVERIFY(flockFree(line.slavePath()));
     QCOMPARE(line.rest(), sent ? test4Bytes() : QByteArray());
 }

@@ -9,9 +9,18 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 namespace display {
+
+namespace standby {
+
+// Runs `job` on a thread that, once the job is done and says to go on, waits
+// for the next one: a bounded call then costs a hand-over, not a new thread.
+// A job that returns false ends its thread. Throws std::system_error when a
+// thread is needed and none can be had.
+void start(std::function<bool()> job);
+
+} // namespace standby
 
 enum class Waited { Done, TimedOut, Stopped };
 
@@ -24,9 +33,10 @@ template <class T> struct Bounded {
     std::optional<T> value; // only when Done
 };
 
-// Runs `work` on a thread of its own and waits for it while a stop is not
-// heard and `ms` have not passed. A call given up is left to end by itself:
-// nothing of it is touched again, and what it returns late goes to `drop`.
+// Runs `work` on another thread and waits for it while a stop is not heard
+// and `ms` have not passed. A call given up is left to end by itself: nothing
+// of it is touched again, what it returns late goes to `drop`, and its thread
+// ends with it.
 template <class T>
 Bounded<T> callBounded(std::function<T()> work, std::function<void(T &)> drop, int ms,
                        Heard heard = Heard::AnyStop)
@@ -40,17 +50,18 @@ Bounded<T> callBounded(std::function<T()> work, std::function<void(T &)> drop, i
     };
     auto shared = std::make_shared<Shared>();
     try {
-        std::thread([shared, work, drop] {
+        standby::start([shared, work, drop] {
             T value = work();
             std::unique_lock lock(shared->m);
             if (shared->abandoned) {
                 lock.unlock();
                 drop(value);
-                return;
+                return false;
             }
             shared->value = std::move(value);
             shared->done.notify_all();
-        }).detach();
+            return true;
+        });
     } catch (const std::system_error &) {
         // No thread to be had: the call runs here, unbounded, as it would
         // without this wait.
