@@ -246,6 +246,9 @@ void TestDesktop::noDisplaySaysWhatToUse()
     QCOMPARE(lines.size(), 1);
     for (const char *hint : {"./scripts/run", "ekrantest", "sanalekran --headless"})
         QVERIFY2(lines[0].contains(QLatin1StringView(hint)), qPrintable(lines[0]));
+    // The display that could not be reached is named.
+    if (!display.isEmpty())
+        QVERIFY2(lines[0].contains(display + u')'), qPrintable(lines[0]));
 }
 
 void TestDesktop::everyWindowHasTheIcon()

@@ -27,10 +27,18 @@ void whileStarting(QtMsgType type, const QMessageLogContext &context, const QStr
         heldBack.append({type, QByteArray(context.category), text});
         return;
     }
+    // The window system's own complaint, when it made one, says why.
+    QByteArray why;
+    for (const HeldMessage &m : std::as_const(heldBack)) {
+        if (m.type != QtDebugMsg && m.type != QtInfoMsg && m.category.startsWith("qt.qpa")) {
+            why = " (" + m.text.simplified().toLocal8Bit() + ')';
+            break;
+        }
+    }
     std::fprintf(stderr,
-                 "%s: no display to open a window on; use ./scripts/run in the source folder, "
+                 "%s: no display to open a window on%s; use ./scripts/run in the source folder, "
                  "ekrantest for the tests, or sanalekran --headless\n",
-                 starting->name);
+                 starting->name, why.constData());
     std::fflush(stderr);
     std::_Exit(1);
 }
