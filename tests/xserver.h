@@ -37,10 +37,14 @@ public:
         const int writeEnd = ::fcntl(fds[1], F_DUPFD, 10); // inherited: no CLOEXEC
         ::close(fds[1]);
         server_.setProgram(QStringLiteral("Xvfb"));
+        // Without -noreset the server resets each time its last client
+        // leaves, and a program connecting just then is turned away: an X
+        // tool's look followed by a program's start met that on a busy
+        // machine (32 of 600 connections of two tools in turn, none with it).
         server_.setArguments({QStringLiteral("-displayfd"), QString::number(writeEnd),
                               QStringLiteral("-screen"), QStringLiteral("0"),
                               screen + QStringLiteral("x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_.start();
         ::close(writeEnd);

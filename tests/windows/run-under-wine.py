@@ -200,8 +200,10 @@ def start_display():
     chosen here from the lock files could be taken by another user's
     server between the look and the start."""
     read_end, write_end = os.pipe()
+    # -noreset: a server that resets when its last client leaves turns away
+    # the next program that connects in that moment.
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     # It writes the number once it listens; an end of the pipe without one
