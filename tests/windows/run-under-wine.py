@@ -70,6 +70,12 @@ def run(args, timeout=600, **kw):
     return subprocess.run(args, env=env, timeout=timeout, capture_output=True, **kw)
 
 
+def wine_said(proc):
+    """The last lines Wine wrote to the standard error, for a failure's line."""
+    lines = (proc.stderr or b"").decode(errors="replace").strip().splitlines()
+    return " | ".join(lines[-6:]) or "nothing"
+
+
 def waiting_processes():
     """Every Wine process with the kernel function it waits in."""
     out = subprocess.run(["ps", "-eo", "pid,stat,wchan:28,args"], capture_output=True,
@@ -110,7 +116,9 @@ def use_prefix(path):
 
 
 def set_up_prefix(stand_ins=True):
-    run([wine, "wineboot", "-i"])
+    proc = run([wine, "wineboot", "-i"])
+    if proc.returncode != 0:
+        print(f"     wineboot ended with {proc.returncode}: {wine_said(proc)}")
     # A crash must end the program, not wait for someone to close a dialog.
     run([wine, "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
          "/t", "REG_DWORD", "/d", "0", "/f"])
@@ -253,8 +261,9 @@ def test_program(name, functions=(), label=None):
         print(f"FAIL {label}: timed out")
         return
     if not os.path.exists(result):
-        failures.append(f"{label}: no results (exit {proc.returncode})")
-        print(f"FAIL {label}: no results, exit {proc.returncode}")
+        said = wine_said(proc)
+        failures.append(f"{label}: no results (exit {proc.returncode}; {said})")
+        print(f"FAIL {label}: no results, exit {proc.returncode}; Wine said: {said}")
         return
     suite = ET.parse(result).getroot()
     cases = suite.findall(".//testcase")
@@ -534,7 +543,7 @@ def windows_folder(variable):
     proc = run([wine, "cmd", "/c", "echo", f"%{variable}%"], timeout=120)
     path = proc.stdout.decode().strip()
     if not path.startswith("C:\\"):
-        raise RuntimeError(f"%{variable}% is {path!r}")
+        raise RuntimeError(f"%{variable}% is {path!r} (exit {proc.returncode}; {wine_said(proc)})")
     return path, os.path.join(prefix, "drive_c", *path[3:].split("\\"))
 
 
